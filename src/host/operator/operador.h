@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zandrino {
+
+// The shop's operator, as request threads and the close sequence reach them:
+// message boxes, yes/no questions and input boxes. The window supplies the
+// desktop implementation; without a window the headless one answers.
+class IOperador {
+ public:
+  virtual ~IOperador() = default;
+  // An information box; returns when the operator has seen it.
+  virtual void Informar(const std::string& titulo, const std::string& texto) = 0;
+  // A yes/no question; `padrao` is the default button.
+  virtual bool Perguntar(const std::string& titulo, const std::string& texto, bool padrao) = 0;
+  // An input box; nullopt when the operator cancels it.
+  virtual std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
+                                                const std::string& padrao) = 0;
+};
+
+// The operator in use by the process (headless until something else is set).
+IOperador& Operador();
+void DefinirOperador(std::shared_ptr<IOperador> operador);
+
+// No one at the screen: information goes to the error log, a question gets
+// the configured answer, an input box is cancelled.
+class OperadorSemJanela : public IOperador {
+ public:
+  explicit OperadorSemJanela(bool respostaPerguntas = false) : resposta_(respostaPerguntas) {}
+  void Informar(const std::string& titulo, const std::string& texto) override;
+  bool Perguntar(const std::string& titulo, const std::string& texto, bool padrao) override;
+  std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
+                                        const std::string& padrao) override;
+
+ private:
+  bool resposta_;
+};
+
+}  // namespace zandrino
