@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace zandrino {
+
+// The main settings file: the program's folder, the program's name, ".ini".
+std::string CaminhoIni();
+
+// The maker's shared settings file "quelmar.ini" (section Proxy), kept in the
+// program's folder on this system.
+std::string CaminhoQuelmarIni();
+
+// Where a settings file name points: relative names ("Paf\paf.ini",
+// "CFE.ini") are taken from the program's folder; backslashes are folder
+// separators, as in the names the settings carry over from Windows.
+std::string CaminhoArquivoIni(const std::string& arquivo);
+
+// One value of a plain INI file, read afresh at every call; `padrao` when the
+// file, the section or the key is missing and when the file cannot be read.
+std::string LerIni(const std::string& secao, const std::string& chave, const std::string& arquivo,
+                   const std::string& padrao);
+
+// Writes one value, creating the file, section and key as needed. Raises
+// EZandrino when the file cannot be written.
+void GravarIni(const std::string& secao, const std::string& chave, const std::string& valor,
+               const std::string& arquivo);
+
+}  // namespace zandrino
