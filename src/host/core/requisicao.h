@@ -16,6 +16,7 @@ struct Requisicao {
   std::string ipCliente;
   std::vector<std::pair<std::string, std::string>> cabecalhos;
   ParametrosConsulta consulta;
+  std::string consultaTexto; // the query string as received (after "?")
   std::string corpo;         // raw body text
 
   // Header value by name, compared without regard to case; empty when absent.

@@ -1,0 +1,157 @@
+// Zandrino: the shop's local service. Composition root: reads the command
+// line, wires the real adapters and runs the listen switch.
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/rotas.h"
+#include "host/core/programa.h"
+#include "host/core/versao.h"
+#include "host/listener/aba_servidor.h"
+#include "host/listener/chave_escuta.h"
+#include "host/log/destinos_log.h"
+#include "host/log/log.h"
+#include "host/upkeep/proxy_curl.h"
+#include "host/upkeep/verificacoes_inicio.h"
+#include "host/upkeep/versao_web.h"
+#include "platform/base/arquivo_atomico.h"
+
+namespace zandrino {
+namespace {
+
+struct Opcoes {
+  bool servico = false;   // "/service" or "--service" first: listen at once
+  bool semJanela = false;
+  std::string pasta;      // --home
+};
+
+void Uso() {
+  std::cerr << "uso: zandrino [/service | --service] [--headless] [--home PASTA]\n";
+}
+
+bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
+  std::vector<std::string> argumentos(argv + 1, argv + argc);
+  for (size_t i = 0; i < argumentos.size(); ++i) {
+    const std::string& arg = argumentos[i];
+    if (i == 0 && (arg == "/service" || arg == "--service")) opcoes.servico = true;
+    else if (arg == "--headless") opcoes.semJanela = true;
+    else if (arg == "--home" && i + 1 < argumentos.size()) opcoes.pasta = argumentos[++i];
+    else if (arg == "--help" || arg == "-h") return false;
+    else if (arg == "/service" || arg == "--service") continue;  // only the first counts
+    else {
+      std::cerr << "zandrino: argumento desconhecido: " << arg << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string PastaExecutavel(std::string& nome) {
+  std::error_code erro;
+  auto executavel = std::filesystem::read_symlink("/proc/self/exe", erro);
+  nome = erro ? "zandrino" : executavel.filename().string();
+  return erro ? std::string("./") : executavel.parent_path().string();
+}
+
+std::string UsuarioSistema() {
+  if (auto* conta = getpwuid(getuid())) return conta->pw_name;
+  return std::to_string(getuid());
+}
+
+// Stopping by a signal is the system closing the program: no one is at a
+// screen to confirm, so both close entries name the system account.
+void Fechar(ChaveEscuta& chave) {
+  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
+  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
+  chave.Parar();
+  chave.DescarregarLogAcesso();
+  AguardarEnviosDatadog(2000);
+}
+
+bool Pressionar(ChaveEscuta& chave) {
+  try {
+    chave.Pressionar();
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    std::cerr << "zandrino: " << erro.what() << "\n";
+  }
+  if (!chave.Escutando()) return false;
+  std::cout << "Zandrino escutando na porta " << chave.PortaAtual() << std::endl;
+  return true;
+}
+
+int Executar(const Opcoes& opcoes) {
+  std::string nome;
+  std::string pasta = PastaExecutavel(nome);
+  DefinirPrograma(opcoes.pasta.empty() ? pasta : std::filesystem::absolute(opcoes.pasta).string(), nome);
+
+  // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
+  sigset_t sinais;
+  sigemptyset(&sinais);
+  sigaddset(&sinais, SIGINT);
+  sigaddset(&sinais, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  try {
+    CriarPasta(std::filesystem::current_path().string() + "/Importar");
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+  CarregarServidor();
+
+  EtapasEscuta etapas;
+  etapas.verificacoesInicio = [](const std::string& legenda) {
+    return VerificacoesInicio(legenda, [] {
+      AguardarEnviosDatadog(2000);
+      std::exit(1);
+    });
+  };
+  etapas.registrarRotas = RegistrarRotas;
+  etapas.inicioUnico = [] {
+    ConfigurarProxyCurl();
+    TControllerVersaoWeb::Salvar();
+  };
+  ChaveEscuta chave(std::move(etapas));
+
+  bool escutando = false;
+  if (opcoes.servico) {
+    escutando = Pressionar(chave);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (DeveIniciarAutomaticamente()) escutando = Pressionar(chave);
+  }
+  if (!escutando) {
+    std::cerr << "zandrino: a escuta não foi iniciada (sem janela, use /service; veja o registro de "
+                 "erros)\n";
+    Fechar(chave);
+    return 2;
+  }
+
+  int sinal = 0;
+  sigwait(&sinais, &sinal);
+  Fechar(chave);
+  return 0;
+}
+
+}  // namespace
+}  // namespace zandrino
+
+int main(int argc, char** argv) {
+  zandrino::Opcoes opcoes;
+  if (!zandrino::LerOpcoes(argc, argv, opcoes)) {
+    zandrino::Uso();
+    return 64;
+  }
+  // Until the desktop window exists, the program always runs without one.
+  opcoes.semJanela = true;
+  return zandrino::Executar(opcoes);
+}

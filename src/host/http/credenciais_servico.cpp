@@ -1,0 +1,58 @@
+#include "host/http/credenciais_servico.h"
+
+#include <sys/stat.h>
+
+#include <mutex>
+
+#include "host/settings/settings.h"
+
+namespace zandrino {
+namespace {
+
+struct Assinatura {
+  dev_t dispositivo = 0;
+  ino_t inode = 0;
+  off_t tamanho = -1;
+  long long modificadoNs = -1;
+  bool operator==(const Assinatura&) const = default;
+};
+
+Assinatura AssinaturaArquivo(const std::string& caminho) {
+  struct stat info {};
+  if (::stat(caminho.c_str(), &info) != 0) return {};
+  return {info.st_dev, info.st_ino, info.st_size,
+          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+CredenciaisServico LerCredenciaisServico() {
+  static std::mutex guarda;
+  static std::string caminhoLido;
+  static Assinatura assinaturaLida;
+  static bool lido = false;
+  static CredenciaisServico credenciais;
+
+  const std::string caminho = CaminhoIni();
+  const Assinatura atual = AssinaturaArquivo(caminho);
+  std::lock_guard lock(guarda);
+  if (!lido || caminho != caminhoLido || !(atual == assinaturaLida)) {
+    credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, "quelmar");
+    credenciais.senha = LerIni("AUTENTICACAO", "SENHA", caminho, "tobruva");
+    caminhoLido = caminho;
+    assinaturaLida = atual;
+    lido = true;
+  }
+  return credenciais;
+}
+
+bool IguaisTempoConstante(const std::string& a, const std::string& b) {
+  unsigned diferenca = static_cast<unsigned>(a.size() ^ b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char outro = b.empty() ? 0 : static_cast<unsigned char>(b[i % b.size()]);
+    diferenca |= static_cast<unsigned char>(a[i]) ^ outro;
+  }
+  return diferenca == 0;
+}
+
+}  // namespace zandrino

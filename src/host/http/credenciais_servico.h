@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+namespace zandrino {
+
+// The user and password the service accepts (AUTENTICACAO/USUARIO and
+// AUTENTICACAO/SENHA; "^"-scrambled values are accepted too).
+struct CredenciaisServico {
+  std::string usuario;
+  std::string senha;
+};
+
+// Current credentials. The settings file is read again whenever it changed
+// on disk, so a hand edit takes effect at the next request without reading
+// the file on every call.
+CredenciaisServico LerCredenciaisServico();
+
+// Compares without leaking, through timing, how much of the text matched.
+bool IguaisTempoConstante(const std::string& a, const std::string& b);
+
+}  // namespace zandrino

@@ -1,0 +1,73 @@
+#include "host/http/log_acesso.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace zandrino {
+namespace {
+constexpr size_t LimiteFila = 100000;  // beyond this, lines are dropped rather than memory
+
+std::string NomeArquivoDoDia() {
+  std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char nome[40];
+  std::strftime(nome, sizeof nome, "access_%Y-%m-%d.log", &local);
+  return nome;
+}
+}  // namespace
+
+LogAcesso::LogAcesso(std::string pasta) : pasta_(std::move(pasta)), trabalhador_([this] { Trabalhar(); }) {}
+
+LogAcesso::~LogAcesso() {
+  {
+    std::lock_guard lock(guarda_);
+    parar_ = true;
+  }
+  sinal_.notify_all();
+  trabalhador_.join();
+}
+
+void LogAcesso::Registrar(std::string linha) {
+  {
+    std::lock_guard lock(guarda_);
+    if (fila_.size() >= LimiteFila) return;
+    fila_.push_back(std::move(linha));
+  }
+  sinal_.notify_one();
+}
+
+void LogAcesso::Descarregar() {
+  std::unique_lock lock(guarda_);
+  gravado_.wait(lock, [this] { return fila_.empty() && !gravando_; });
+}
+
+void LogAcesso::Trabalhar() {
+  std::unique_lock lock(guarda_);
+  for (;;) {
+    sinal_.wait(lock, [this] { return parar_ || !fila_.empty(); });
+    if (fila_.empty() && parar_) return;
+    std::deque<std::string> lote;
+    lote.swap(fila_);
+    gravando_ = true;
+    lock.unlock();
+    Gravar(lote);
+    lock.lock();
+    gravando_ = false;
+    gravado_.notify_all();
+  }
+}
+
+void LogAcesso::Gravar(const std::deque<std::string>& linhas) {
+  // Write errors stay here: the access log never fails a request.
+  std::string caminho = pasta_ + NomeArquivoDoDia();
+  std::FILE* arquivo = std::fopen(caminho.c_str(), "a");
+  if (!arquivo) return;
+  for (const auto& linha : linhas) {
+    std::fwrite(linha.data(), 1, linha.size(), arquivo);
+    std::fputc('\n', arquivo);
+  }
+  std::fclose(arquivo);
+}
+
+}  // namespace zandrino

@@ -1,0 +1,26 @@
+#include "host/http/middlewares.h"
+
+namespace zandrino {
+
+Middleware MiddlewareCrossOrigin() {
+  return [](Requisicao& requisicao, Resposta& resposta, const Proximo& proximo) {
+    resposta.DefinirCabecalho("Access-Control-Allow-Origin", "*");
+    resposta.DefinirCabecalho("Access-Control-Allow-Credentials", "true");
+    // Browsers never let "*" stand for the Authorization header, so the
+    // back office's Basic credentials need it named beside the wildcard.
+    resposta.DefinirCabecalho("Access-Control-Allow-Headers", "*, Authorization");
+    resposta.DefinirCabecalho("Access-Control-Allow-Methods", "*");
+    resposta.DefinirCabecalho("Access-Control-Expose-Headers", "*");
+    if (requisicao.metodo != "OPTIONS") {
+      proximo();
+      return;
+    }
+    // Private Network Access: a back office served from a public origin may
+    // still call the shop's local service.
+    if (IguaisSemCaixa(requisicao.Cabecalho("Access-Control-Request-Private-Network"), "true"))
+      resposta.DefinirCabecalho("Access-Control-Allow-Private-Network", "true");
+    resposta.Enviar("", 204);
+  };
+}
+
+}  // namespace zandrino

@@ -1,0 +1,27 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "host/http/cadeia_middleware.h"
+
+namespace zandrino {
+
+// The service's routes: verb and path to handler. Paths are registered as a
+// prefix group and a route name ("cupom" + "estado" = "/cupom/estado").
+class TabelaRotas {
+ public:
+  void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                 Manipulador manipulador);
+  // Answers the request through its route: 404 for an unknown path, 405 for
+  // a verb the path does not take.
+  void Atender(Requisicao& requisicao, Resposta& resposta) const;
+  bool Existe(const std::string& verbo, const std::string& caminho) const;
+
+ private:
+  std::map<std::pair<std::string, std::string>, Manipulador> rotas_;
+  std::map<std::string, int> caminhos_;
+};
+
+}  // namespace zandrino

@@ -1,0 +1,99 @@
+#include "host/log/log.h"
+
+#include <ctime>
+#include <mutex>
+
+#include "host/core/programa.h"
+#include "host/core/versao.h"
+#include "host/json/datadog.h"
+#include "host/json/mapeador.h"
+#include "host/log/destinos_log.h"
+#include "host/log/envio_datadog.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+
+namespace zandrino {
+namespace {
+
+std::mutex guardaRegistro;
+std::shared_ptr<IRegistroEventos>& Registro() {
+  static std::shared_ptr<IRegistroEventos> registro = std::make_shared<RegistroEventosSyslog>();
+  return registro;
+}
+
+void Escrever(const std::string& entrada) {
+  try {
+    RegistroEventosAtual()->EscreverErro(NomePrograma(), entrada);
+  } catch (...) {
+  }
+  try {
+    if (!RodandoEmDepurador()) TLog::enviarErroDataDog(entrada, "", "");
+  } catch (...) {
+  }
+}
+
+std::string DataHoraCurta() {
+  std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
+  return texto;
+}
+
+}  // namespace
+
+void DefinirRegistroEventos(std::shared_ptr<IRegistroEventos> registro) {
+  std::lock_guard lock(guardaRegistro);
+  Registro() = std::move(registro);
+}
+
+std::shared_ptr<IRegistroEventos> RegistroEventosAtual() {
+  std::lock_guard lock(guardaRegistro);
+  return Registro();
+}
+
+bool AguardarEnviosDatadog(int timeoutMs) { return EnvioDatadog::Instancia().Aguardar(timeoutMs); }
+
+void TLog::SalvarLog(const std::exception& erro, const Requisicao* requisicao) {
+  try {
+    std::string entrada = TraduzMensagemErro(erro.what()) + "\r\n" + TextoPilha(erro);
+    if (requisicao) entrada += "\r\n" + DescricaoRequisicao(*requisicao);
+    Escrever(entrada);
+  } catch (...) {
+  }
+}
+
+void TLog::SalvarLogTexto(const std::string& texto) {
+  try {
+    Escrever(TraduzMensagemErro(texto) + "\r\nempty");
+  } catch (...) {
+  }
+}
+
+void TLog::enviarErroDataDog(const std::string& mensagem, const std::string& empresa,
+                             const std::string& pilha) {
+  TDataDog registro;
+  registro.Fddsource = "api";
+  registro.Fddtags = std::string("env:prod,user:quelmar,versao:") + VersaoPrograma + ",empresa:";
+  registro.Fhostname = "";
+  registro.Fmessage = mensagem + "\r\nEmpresa:" + empresa;
+  registro.Fstatus = "Error";
+  registro.Fstack = pilha;
+  EnvioDatadog::Instancia().Enfileirar(ParaTextoJson(registro));
+}
+
+void GravaLogTexto(const std::string& texto, const std::string& nome, const std::string& pasta,
+                   bool comDataHora) {
+  try {
+    std::string folder = pasta.empty() ? PastaPrograma() : pasta;
+    if (folder.back() != '/') folder += '/';
+    std::string arquivo = (nome.empty() ? std::string("logs") : nome) + ".txt";
+    CriarPasta(folder);
+    AnexarLinha(folder + arquivo, comDataHora ? DataHoraCurta() + " - " + texto : texto);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+}
+
+}  // namespace zandrino
