@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds Zandrino and runs it as a shop would, with the back-office simulator
+# standing in for the maker's web API. The program folder is ./run (settings
+# file created on the first run: port 10004, web API at the simulator).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target zandrino backoffice-sim
+
+HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
+SIM_PORT=${SIM_PORT:-10443}
+mkdir -p "$HOME_DIR"
+INI="$HOME_DIR/zandrino.ini"
+if [ ! -f "$INI" ]; then
+  cat > "$INI" <<INI
+[Servidor]
+porta=10004
+
+[API_WEB]
+servidor=127.0.0.1:$SIM_PORT
+USA_HTTPS=N
+
+[DATADOG]
+URL=http://127.0.0.1:$SIM_PORT/v1/input
+INI
+  echo "Arquivo de configuração criado: $INI"
+fi
+
+build/tools/backoffice-sim/backoffice-sim --port "$SIM_PORT" --bind 127.0.0.1 \
+  --record "$HOME_DIR/backoffice-sim.jsonl" &
+SIM_PID=$!
+trap 'kill $SIM_PID 2>/dev/null || true' EXIT
+sleep 0.3
+
+echo "Zandrino em http://127.0.0.1:$(sed -n 's/^porta=//p' "$INI" | head -1) (usuário quelmar, senha tobruva)"
+echo "Exemplo: curl -u quelmar:tobruva http://127.0.0.1:10004/conexao/conexao"
+build/zandrino /service --headless --home "$HOME_DIR" &
+ZANDRINO_PID=$!
+trap 'kill $ZANDRINO_PID 2>/dev/null || true; wait $ZANDRINO_PID 2>/dev/null || true; kill $SIM_PID 2>/dev/null || true' EXIT INT TERM
+wait $ZANDRINO_PID

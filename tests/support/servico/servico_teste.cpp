@@ -1,0 +1,107 @@
+#include "servico_teste.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "host/core/programa.h"
+#include "host/settings/settings.h"
+
+namespace zandrino::teste {
+
+std::string LerTexto(const std::string& caminho) {
+  std::ifstream arquivo(caminho, std::ios::binary);
+  std::ostringstream texto;
+  texto << arquivo.rdbuf();
+  return texto.str();
+}
+
+bool Aguardar(const std::function<bool()>& condicao, int limiteMs) {
+  auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(limiteMs);
+  while (std::chrono::steady_clock::now() < fim) {
+    if (condicao()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condicao();
+}
+
+ServicoTeste::ServicoTeste() {
+  char modelo[] = "/tmp/zandrino-e2e-XXXXXX";
+  pasta_ = mkdtemp(modelo);
+  GravarIni("Servidor", "porta", "0");
+  // Nothing leaves the machine: errors go to the simulator's intake.
+  GravarIni("DATADOG", "URL", "http://127.0.0.1:9/v1/input");
+}
+
+ServicoTeste::~ServicoTeste() {
+  if (servico_.Pid()) servico_.Encerrar(5000);
+  if (simulador_.Pid()) simulador_.Encerrar(5000);
+  std::error_code erro;
+  std::filesystem::remove_all(pasta_, erro);
+}
+
+void ServicoTeste::GravarIni(const std::string& secao, const std::string& chave, const std::string& valor) {
+  zandrino::GravarIni(secao, chave, valor, CaminhoIni());
+}
+
+void ServicoTeste::IniciarSimulador() {
+  const std::string arquivoPorta = pasta_ + "/sim.port";
+  simulador_ = ProcessoFilho::Iniciar(BACKOFFICE_SIM_BIN, {"--port", "0", "--port-file", arquivoPorta},
+                                      pasta_, pasta_ + "/sim.out");
+  Aguardar([&] { return !LerTexto(arquivoPorta).empty(); });
+  portaSimulador_ = std::atoi(LerTexto(arquivoPorta).c_str());
+  const std::string endereco = "127.0.0.1:" + std::to_string(portaSimulador_);
+  GravarIni("API_WEB", "servidor", endereco);
+  GravarIni("DATADOG", "URL", "http://" + endereco + "/v1/input");
+}
+
+httplib::Client ServicoTeste::ClienteSimulador() const {
+  httplib::Client cliente("127.0.0.1", portaSimulador_);
+  cliente.set_read_timeout(10, 0);
+  return cliente;
+}
+
+std::string ServicoTeste::ChamadasSimulador(const std::string& prefixo) const {
+  auto resposta = ClienteSimulador().Get(("/__sim/calls?path=" + prefixo).c_str());
+  return resposta ? resposta->body : std::string();
+}
+
+void ServicoTeste::RoteiroSimulador(const std::string& regraJson) const {
+  ClienteSimulador().Post("/__sim/script", regraJson, "application/json");
+}
+
+bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
+  std::vector<std::string> todos = argumentos;
+  todos.push_back("--home");
+  todos.push_back(pasta_);
+  servico_ = ProcessoFilho::Iniciar(ZANDRINO_BIN, todos, pasta_, pasta_ + "/servico.out");
+  static const std::regex escutando("escutando na porta ([0-9]+)");
+  std::smatch achado;
+  bool pronto = Aguardar([&] {
+    std::string saida = SaidaServico();
+    if (std::regex_search(saida, achado, escutando)) return true;
+    return !servico_.Rodando();
+  }, 30000);
+  std::string saida = SaidaServico();
+  if (!pronto || !std::regex_search(saida, achado, escutando)) return false;
+  portaServico_ = std::stoi(achado[1].str());
+  return true;
+}
+
+int ServicoTeste::EncerrarServico() { return servico_.Encerrar(10000); }
+
+bool ServicoTeste::ServicoRodando() { return servico_.Rodando(); }
+
+std::string ServicoTeste::SaidaServico() const { return LerTexto(pasta_ + "/servico.out"); }
+
+httplib::Client ServicoTeste::Cliente(bool comCredenciais) const {
+  httplib::Client cliente("127.0.0.1", portaServico_);
+  cliente.set_read_timeout(30, 0);
+  if (comCredenciais) cliente.set_basic_auth("quelmar", "tobruva");
+  return cliente;
+}
+
+}  // namespace zandrino::teste
