@@ -170,7 +170,9 @@ TEST_F(ConexaoTest, UserFileGoesOnlyWhenItMatches) {
     TConexao conexao(kTravaCurta);
     EXPECT_EQ(conexao.Senha(), "masterkey");
     ASSERT_EQ(fs::exists(usuario), caso.fica);
-    if (caso.fica) EXPECT_EQ(TDataFile(usuario).Texto(), antes);
+    if (caso.fica) {
+      EXPECT_EQ(TDataFile(usuario).Texto(), antes);
+    }
   }
 }
 
