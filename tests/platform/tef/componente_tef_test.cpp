@@ -1,0 +1,314 @@
+#include "platform/tef/componente_tef.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+#include "simulador_tef.h"
+
+namespace zandrino {
+namespace {
+namespace fs = std::filesystem;
+
+// Temporary request/answer/state folders, the simulated manager on its own
+// thread, and components built on them with short time-outs.
+class ComponenteTEFTeste : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char modelo[] = "/tmp/tef-componente-XXXXXX";
+    pasta_ = mkdtemp(modelo);
+    for (auto sub : {"req", "resp", "estado"}) fs::create_directories(pasta_ + "/" + sub);
+    simulador_ = std::make_unique<SimuladorTEF>(pasta_ + "/req", pasta_ + "/resp");
+    LigarSimulador();
+  }
+  void TearDown() override {
+    DesligarSimulador();
+    fs::remove_all(pasta_);
+  }
+  void LigarSimulador() {
+    parar_ = false;
+    linha_ = std::thread([this] { simulador_->Rodar(parar_, 2); });
+  }
+  void DesligarSimulador() {
+    parar_ = true;
+    if (linha_.joinable()) linha_.join();
+  }
+
+  ConfiguracaoTEF Configuracao() {
+    ConfiguracaoTEF c;
+    c.gerenciador = GerenciadorTEF::PayGo;
+    c.pastaRequisicao = pasta_ + "/req";
+    c.pastaResposta = pasta_ + "/resp";
+    c.pastaEstado = pasta_ + "/estado";
+    c.arquivoLog = pasta_ + "/tef.log";
+    c.tempoStsMs = 400;
+    c.tempoRespostaMs = 600;
+    c.esperaMs = 2;
+    c.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", 0};
+    return c;
+  }
+
+  // A started component whose messages are recorded; questions get `resposta`.
+  std::unique_ptr<ComponenteTEFArquivos> Novo(bool respostaPerguntas = true) {
+    auto componente = std::make_unique<ComponenteTEFArquivos>(Configuracao());
+    EventosTEF eventos;
+    eventos.exibirMensagem = [this, respostaPerguntas](MensagemTEF tipo, const std::string& texto) {
+      mensagens_.push_back({tipo, texto});
+      return respostaPerguntas;
+    };
+    eventos.imprimirVia = [this](TipoRelatorioTEF, const std::vector<std::string>& linhas,
+                                 const RespostaGerenciador&) {
+      if (falharImpressao_) throw EZandrino("Impressora não responde");
+      vias_.push_back(linhas);
+    };
+    componente->DefinirEventos(eventos);
+    componente->Inicializar();
+    return componente;
+  }
+
+  void Regras(RegrasSimulador regras) { simulador_->DefinirRegras(std::move(regras)); }
+
+  std::vector<std::string> NsusRecebidos(const std::string& operacao) {
+    std::vector<std::string> nsus;
+    for (auto& recebido : simulador_->Recebidos(operacao)) nsus.push_back(recebido.arquivo.Valor("012-000"));
+    return nsus;
+  }
+
+  nlohmann::json Estado() {
+    return nlohmann::json::parse(LerArquivo(pasta_ + "/estado/pendentes_tef.json"));
+  }
+
+  std::string pasta_;
+  std::unique_ptr<SimuladorTEF> simulador_;
+  std::atomic<bool> parar_{false};
+  std::thread linha_;
+  std::vector<std::pair<MensagemTEF, std::string>> mensagens_;
+  std::vector<std::vector<std::string>> vias_;
+  bool falharImpressao_ = false;
+};
+
+TEST_F(ComponenteTEFTeste, VendaAprovadaFicaPendenteAteConfirmar) {
+  auto tef = Novo();
+  ASSERT_TRUE(tef->CRT(25.90, "03", "000123", 0));
+
+  auto pedidos = simulador_->Recebidos("CRT");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].arquivo.Valor("003-000"), "2590");
+  EXPECT_EQ(pedidos[0].arquivo.Valor("002-000"), "000123");
+  EXPECT_EQ(pedidos[0].arquivo.Valor("716-000"), "QUELMAR SISTEMAS");
+
+  auto pendentes = tef->Pendentes();
+  ASSERT_EQ(pendentes.size(), 1u);
+  EXPECT_EQ(pendentes[0].Rede(), "REDECARD");
+  EXPECT_FALSE(pendentes[0].NSU().empty());
+  EXPECT_GT(pendentes[0].QtdeLinhasPrimeiraVia(), 0);
+  EXPECT_EQ(Estado()["transacoes"].size(), 1u);
+  // The exchange files are gone once the answer was read.
+  EXPECT_FALSE(fs::exists(pasta_ + "/resp/intpos.001"));
+  EXPECT_FALSE(fs::exists(pasta_ + "/resp/intpos.sts"));
+
+  tef->ConfirmarPendentes();
+  auto confirmacoes = simulador_->Recebidos("CNF");
+  ASSERT_EQ(confirmacoes.size(), 1u);
+  EXPECT_EQ(confirmacoes[0].arquivo.Valor("012-000"), pendentes[0].NSU());
+  EXPECT_EQ(confirmacoes[0].arquivo.Valor("027-000"), pendentes[0].Finalizacao());
+  EXPECT_TRUE(tef->Pendentes().empty());
+  EXPECT_TRUE(Estado()["transacoes"].empty());
+}
+
+TEST_F(ComponenteTEFTeste, DoisCartoesCanceladosJuntos) {
+  auto tef = Novo();
+  ASSERT_TRUE(tef->CRT(10, "03", "", 0));
+  ASSERT_TRUE(tef->CRT(20, "04", "", 0));
+  auto pendentes = tef->Pendentes();
+  ASSERT_EQ(pendentes.size(), 2u);
+  tef->CancelarPendentes();
+  EXPECT_EQ(NsusRecebidos("NCN"), (std::vector<std::string>{pendentes[0].NSU(), pendentes[1].NSU()}));
+  EXPECT_TRUE(simulador_->Recebidos("CNF").empty());
+  EXPECT_TRUE(tef->Pendentes().empty());
+}
+
+TEST_F(ComponenteTEFTeste, CartaoRecusadoMostraAMensagemDoGerenciador) {
+  RegrasSimulador regras;
+  regras.regras.push_back({"CRT", 13.13, {}, {}, "recusar", "SALDO INSUFICIENTE", 0, 0});
+  Regras(regras);
+  auto tef = Novo();
+  EXPECT_FALSE(tef->CRT(13.13, "03", "", 0));
+  EXPECT_TRUE(tef->Pendentes().empty());
+  ASSERT_FALSE(mensagens_.empty());
+  EXPECT_EQ(mensagens_.back(), std::make_pair(MensagemTEF::OK, std::string("SALDO INSUFICIENTE")));
+  EXPECT_EQ(tef->RespostaAtual().MensagemOperador(), "SALDO INSUFICIENTE");
+}
+
+TEST_F(ComponenteTEFTeste, SegundoCartaoRecusadoPerguntaSeContinua) {
+  RegrasSimulador regras;
+  regras.aprovarAte = 50;
+  Regras(regras);
+  for (bool continuar : {true, false}) {
+    SCOPED_TRACE(continuar ? "operador continua" : "operador desiste");
+    mensagens_.clear();
+    auto tef = Novo(continuar);
+    ASSERT_TRUE(tef->CRT(30, "03", "", 0));
+    EXPECT_FALSE(tef->CRT(80, "03", "", 0));
+    ASSERT_FALSE(mensagens_.empty());
+    EXPECT_EQ(mensagens_.back().first, MensagemTEF::PerguntaSimNao);
+    EXPECT_EQ(mensagens_.back().second.rfind("Gostaria de continuar a transação com outra(s) forma(s) de pagamento", 0), 0u);
+    // Stopping undoes the cards already approved; continuing keeps them.
+    EXPECT_EQ(tef->Pendentes().size(), continuar ? 1u : 0u);
+    tef->CancelarPendentes();
+  }
+}
+
+TEST_F(ComponenteTEFTeste, NoMaximoCincoCartoes) {
+  auto tef = Novo();
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(tef->CRT(1 + i, "03", "", 0));
+  EXPECT_THROW(tef->CRT(9, "03", "", 0), EZandrino);
+  EXPECT_EQ(simulador_->Recebidos("CRT").size(), 5u);
+  EXPECT_EQ(tef->Pendentes().size(), 5u);
+}
+
+TEST_F(ComponenteTEFTeste, GerenciadorQueNaoRespondeDaErroClaroESemPendencias) {
+  struct Caso {
+    const char* nome;
+    bool silencioso;
+    const char* trecho;
+  };
+  for (auto caso : {Caso{"inativo", true, "não está ativo"}, Caso{"sem resposta", false, "não respondeu"}}) {
+    SCOPED_TRACE(caso.nome);
+    RegrasSimulador regras;
+    regras.silencioso = caso.silencioso;
+    regras.semResposta = !caso.silencioso;
+    Regras(regras);
+    auto tef = Novo();
+    try {
+      tef->CRT(10, "03", "", 0);
+      ADD_FAILURE() << "sem erro";
+    } catch (const EZandrino& erro) {
+      EXPECT_NE(std::string(erro.what()).find(caso.trecho), std::string::npos) << erro.what();
+    }
+    EXPECT_TRUE(tef->Pendentes().empty());
+    EXPECT_FALSE(fs::exists(pasta_ + "/req/intpos.001"));
+  }
+  RegrasSimulador inativo;
+  inativo.silencioso = true;
+  Regras(inativo);
+  EXPECT_FALSE(Novo()->ATV());
+  Regras({});
+  EXPECT_TRUE(Novo()->ATV());
+}
+
+TEST_F(ComponenteTEFTeste, RespostaQueChegaTardeEDesfeitaNaOperacaoSeguinte) {
+  RegrasSimulador regras;
+  regras.atrasoRespostaMs = 900;  // beyond the component's 600 ms
+  Regras(regras);
+  auto tef = Novo();
+  EXPECT_THROW(tef->CRT(10, "03", "", 0), EZandrino);
+  EXPECT_TRUE(tef->Pendentes().empty());
+  // Let the late, approved answer arrive, then use the manager again.
+  for (int i = 0; i < 200 && !fs::exists(pasta_ + "/resp/intpos.001"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Regras({});
+  EXPECT_TRUE(tef->ATV());
+  ASSERT_EQ(simulador_->Recebidos("NCN").size(), 1u);
+  EXPECT_FALSE(simulador_->Recebidos("NCN")[0].arquivo.Valor("012-000").empty());
+  EXPECT_TRUE(tef->Pendentes().empty());
+}
+
+TEST_F(ComponenteTEFTeste, ExecucaoInterrompidaEntreAprovacaoEConfirmacao) {
+  std::string nsu;
+  {
+    auto tef = Novo();
+    ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+    nsu = tef->Pendentes().at(0).NSU();
+  }  // the run ends here without confirming
+  mensagens_.clear();
+  auto tef = Novo();
+  EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{nsu});
+  EXPECT_TRUE(simulador_->Recebidos("CNF").empty());
+  EXPECT_TRUE(tef->Pendentes().empty());
+  ASSERT_EQ(mensagens_.size(), 1u);
+  EXPECT_NE(mensagens_[0].second.find("NSU: " + nsu), std::string::npos);
+  // Resolved once: a third start sends nothing more.
+  Novo();
+  EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
+}
+
+TEST_F(ComponenteTEFTeste, ConfirmacaoNaoEntregueEReenviadaNoInicioSeguinte) {
+  std::string nsu;
+  {
+    auto tef = Novo();
+    ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+    nsu = tef->Pendentes().at(0).NSU();
+    RegrasSimulador inativo;
+    inativo.silencioso = true;
+    Regras(inativo);
+    tef->ConfirmarPendentes();  // the manager is down: decided, not delivered
+    EXPECT_TRUE(tef->Pendentes().empty());
+  }
+  // The silent manager still saw (and ignored) the first CNF.
+  size_t antes = simulador_->Recebidos("CNF").size();
+  Regras({});
+  auto tef = Novo();
+  auto cnfs = NsusRecebidos("CNF");
+  ASSERT_EQ(cnfs.size(), antes + 1);
+  EXPECT_EQ(cnfs.back(), nsu);
+  EXPECT_TRUE(simulador_->Recebidos("NCN").empty());
+  EXPECT_TRUE(Estado()["transacoes"].empty());
+}
+
+TEST_F(ComponenteTEFTeste, ListaDePendenciasIlegivelEGuardadaEOComponenteSegue) {
+  GravarArquivoAtomico(pasta_ + "/estado/pendentes_tef.json", "{ isto não é json");
+  auto tef = Novo();
+  EXPECT_TRUE(fs::exists(pasta_ + "/estado/pendentes_tef.json.corrompido"));
+  EXPECT_TRUE(tef->CRT(5, "03", "", 0));
+}
+
+TEST_F(ComponenteTEFTeste, AdministrativoImprimeAsDuasViasEConfirma) {
+  auto tef = Novo();
+  ASSERT_TRUE(tef->ADM());
+  ASSERT_EQ(vias_.size(), 2u);
+  EXPECT_NE(vias_[0].back().find("VIA CLIENTE"), std::string::npos);
+  EXPECT_NE(vias_[1].back().find("VIA ESTABELECIMENTO"), std::string::npos);
+  EXPECT_EQ(simulador_->Recebidos("CNF").size(), 1u);
+  EXPECT_EQ(tef->RespostaAtual().Cabecalho(), "ADM");
+
+  // A receipt that could not be printed is not confirmed.
+  falharImpressao_ = true;
+  EXPECT_FALSE(tef->ADM());
+  EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
+}
+
+TEST_F(ComponenteTEFTeste, CancelamentoLevaRedeNsuDataEValor) {
+  auto tef = Novo();
+  auto quando = std::chrono::system_clock::now();
+  ASSERT_TRUE(tef->CNC("REDECARD", "123456", quando, 99.9));
+  auto pedido = simulador_->Recebidos("CNC").at(0).arquivo;
+  EXPECT_EQ(pedido.Valor("010-000"), "REDECARD");
+  EXPECT_EQ(pedido.Valor("012-000"), "123456");
+  EXPECT_EQ(pedido.Valor("003-000"), "9990");
+  EXPECT_EQ(pedido.Valor("022-000").size(), 8u);
+  EXPECT_EQ(pedido.Valor("023-000").size(), 6u);
+  EXPECT_EQ(tef->RespostaAtual().arquivo.Valor("025-000"), "123456");
+  EXPECT_EQ(simulador_->Recebidos("CNF").size(), 1u);
+
+  RegrasSimulador recusa;
+  recusa.cncAprovado = false;
+  Regras(recusa);
+  EXPECT_FALSE(tef->CNC("REDECARD", "1", quando, 1));
+}
+
+TEST(GerenciadorTEF, NomesDoComponente) {
+  EXPECT_EQ(GerenciadorPorNome("GPTEFDIAL"), GerenciadorTEF::TefDial);
+  EXPECT_EQ(GerenciadorPorNome("GPPAYGO"), GerenciadorTEF::PayGo);
+  EXPECT_EQ(GerenciadorPorNome("GPNENHUM"), GerenciadorTEF::Nenhum);
+  EXPECT_FALSE(GerenciadorPorNome("GPPayGo").has_value());
+  EXPECT_FALSE(GerenciadorPorNome("GPCIELO").has_value());
+}
+
+}  // namespace
+}  // namespace zandrino
