@@ -1,0 +1,49 @@
+#include "host/integration/criacao_exclusiva.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+
+namespace zandrino::integracao_detalhe {
+
+bool GravarNovoArquivo(const std::string& caminho, const std::string& conteudo) {
+  static std::atomic<unsigned> contador{0};
+  // The content is complete on disk before the name appears: a hard link to a
+  // finished temporary file either creates the name or fails because it exists.
+  std::string temporario = caminho + ".novo." + std::to_string(getpid()) + "." + std::to_string(contador++);
+  GravarArquivoAtomico(temporario, conteudo);
+  int r = link(temporario.c_str(), caminho.c_str());
+  int erro = errno;
+  unlink(temporario.c_str());
+  if (r == 0) return true;
+  if (erro == EEXIST) return false;
+  throw EZandrino("Não foi possível gravar " + caminho + ": " + std::strerror(erro));
+}
+
+bool MoverSemSobrescrever(const std::string& de, const std::string& para) {
+  if (renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // File systems without RENAME_NOREPLACE: link refuses an existing name too.
+  if (link(de.c_str(), para.c_str()) != 0) return false;
+  unlink(de.c_str());
+  return true;
+}
+
+std::string AgoraFormatado(const char* formato) {
+  std::time_t agora = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&agora, &local);
+  char texto[64];
+  size_t n = std::strftime(texto, sizeof texto, formato, &local);
+  return std::string(texto, n);
+}
+
+}  // namespace zandrino::integracao_detalhe
