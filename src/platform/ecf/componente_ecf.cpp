@@ -1,0 +1,567 @@
+#include "platform/ecf/componente_ecf.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+#include "platform/base/arquivo_atomico.h"
+#include "platform/ecf/modelos_ecf.h"
+
+namespace zandrino {
+namespace {
+
+std::string SemBrancosFinais(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+std::string MinusculasAscii(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+bool ComecaSemCaixa(const std::string& texto, const std::string& prefixo) {
+  std::string t = MinusculasAscii(SemBrancosFinais(texto)), p = MinusculasAscii(SemBrancosFinais(prefixo));
+  return t.compare(0, p.size(), p) == 0;
+}
+
+std::string Carimbo() {
+  auto agora = std::chrono::system_clock::now();
+  std::time_t s = std::chrono::system_clock::to_time_t(agora);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  char buf[40];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
+  char out[48];
+  std::snprintf(out, sizeof out, "%s:%03lld", buf, static_cast<long long>(ms));
+  return out;
+}
+
+std::string Numero(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+}  // namespace
+
+ComponenteECF::ComponenteECF() = default;
+ComponenteECF::~ComponenteECF() {
+  try {
+    Desativar();
+  } catch (...) {
+  }
+}
+
+void ComponenteECF::DefinirModelo(int numero) {
+  std::lock_guard lock(guarda_);
+  if (driver_) throw EECF("Não é possível mudar o modelo com o ECF ativo");
+  if (NomeModeloECF(numero).empty()) throw EECF("Modelo de ECF desconhecido: " + std::to_string(numero));
+  modelo_ = numero;
+}
+int ComponenteECF::Modelo() const {
+  std::lock_guard lock(guarda_);
+  return modelo_;
+}
+std::string ComponenteECF::NomeEnumModelo() const { return "ecf" + NomeModeloECF(Modelo()); }
+void ComponenteECF::DefinirPorta(const std::string& porta) {
+  std::lock_guard lock(guarda_);
+  porta_ = porta;
+}
+std::string ComponenteECF::Porta() const {
+  std::lock_guard lock(guarda_);
+  return porta_;
+}
+void ComponenteECF::DefinirPastaBase(const std::string& pasta) {
+  std::lock_guard lock(guarda_);
+  pastaBase_ = pasta;
+}
+void ComponenteECF::DefinirTimeOut(int segundos) {
+  std::lock_guard lock(guarda_);
+  timeOut_ = segundos;
+}
+int ComponenteECF::TimeOut() const {
+  std::lock_guard lock(guarda_);
+  return timeOut_;
+}
+void ComponenteECF::DefinirBaudRate(int baud) {
+  std::lock_guard lock(guarda_);
+  baudRate_ = baud;
+}
+int ComponenteECF::BaudRate() const {
+  std::lock_guard lock(guarda_);
+  return baudRate_;
+}
+void ComponenteECF::DefinirArqLog(const std::string& arquivo) {
+  std::lock_guard lock(guarda_);
+  arqLog_ = arquivo;
+}
+std::string ComponenteECF::ArqLog() const {
+  std::lock_guard lock(guarda_);
+  return arqLog_;
+}
+void ComponenteECF::DefinirIgnorarErroSemPapel(bool ignorar) {
+  std::lock_guard lock(guarda_);
+  ignorarErroSemPapel_ = ignorar;
+}
+void ComponenteECF::AoFaltarPapel(std::function<void()> evento) {
+  std::lock_guard lock(guarda_);
+  aoFaltarPapel_ = std::move(evento);
+}
+void ComponenteECF::AoPoucoPapel(std::function<void()> evento) {
+  std::lock_guard lock(guarda_);
+  aoPoucoPapel_ = std::move(evento);
+}
+
+void ComponenteECF::Registrar(const std::string& linha) {
+  if (arqLog_.empty()) return;
+  try {
+    AnexarLinha(arqLog_, Carimbo() + " " + linha);
+  } catch (...) {
+    // The command log is a diagnostic aid: a full disk must not stop a sale.
+  }
+}
+
+void ComponenteECF::Ativar() {
+  std::lock_guard lock(guarda_);
+  if (driver_) return;
+  auto driver = CriarDriverECF(modelo_);
+  ParametrosConexaoECF p;
+  p.porta = porta_;
+  p.pastaBase = pastaBase_;
+  p.timeOut = timeOut_;
+  p.baudRate = baudRate_;
+  Registrar("Ativar " + NomeEnumModelo() + " porta " + porta_);
+  try {
+    driver->Ativar(p);
+  } catch (const std::exception& e) {
+    Registrar("   <- ERRO: " + std::string(e.what()));
+    throw;
+  }
+  espera_ = driver->EsperaAposReducaoZ();
+  driver_ = std::move(driver);
+  aliquotasLidas_ = formasLidas_ = cnfsLidos_ = relatoriosLidos_ = false;
+}
+
+void ComponenteECF::Desativar() {
+  std::lock_guard lock(guarda_);
+  if (!driver_) return;
+  auto driver = std::move(driver_);
+  Registrar("Desativar");
+  driver->Desativar();
+}
+
+bool ComponenteECF::Ativo() const {
+  std::lock_guard lock(guarda_);
+  return static_cast<bool>(driver_);
+}
+
+std::chrono::milliseconds ComponenteECF::EsperaAposReducaoZ() const {
+  std::lock_guard lock(guarda_);
+  return espera_;
+}
+
+IDriverECF& ComponenteECF::Driver() {
+  if (!driver_) throw EECF("ECF não está ativo");
+  return *driver_;
+}
+
+template <class F>
+auto ComponenteECF::Executar(const std::string& comando, Impressao impressao, F&& acao) -> decltype(acao()) {
+  std::lock_guard lock(guarda_);
+  Driver();
+  comandoEnviado_ = comando;
+  Registrar("TX -> " + comando);
+  try {
+    if constexpr (std::is_void_v<decltype(acao())>) {
+      acao();
+      respostaComando_ = "OK";
+      Registrar("   <- OK");
+      if (impressao == Impressao::Sim && aoPoucoPapel_ && driver_->Flags().poucoPapel) aoPoucoPapel_();
+    } else {
+      auto resultado = acao();
+      respostaComando_ = "OK";
+      Registrar("   <- OK");
+      if (impressao == Impressao::Sim && aoPoucoPapel_ && driver_->Flags().poucoPapel) aoPoucoPapel_();
+      return resultado;
+    }
+  } catch (const EECFSemPapel& e) {
+    respostaComando_ = e.what();
+    Registrar("   <- ERRO: " + respostaComando_);
+    if (!ignorarErroSemPapel_ && aoFaltarPapel_) aoFaltarPapel_();
+    throw;
+  } catch (const std::exception& e) {
+    respostaComando_ = e.what();
+    Registrar("   <- ERRO: " + respostaComando_);
+    throw;
+  }
+}
+
+// --- identification, state and counters ---
+
+IdentificacaoECF ComponenteECF::Identificacao() {
+  return Executar("Identificacao", Impressao::Nao, [&] { return Driver().Identificacao(); });
+}
+EstadoECF ComponenteECF::Estado() {
+  return Executar("Estado", Impressao::Nao, [&] { return Driver().Estado(); });
+}
+FlagsECF ComponenteECF::Flags() {
+  return Executar("Flags", Impressao::Nao, [&] { return Driver().Flags(); });
+}
+DataHoraECF ComponenteECF::DataHora() {
+  return Executar("DataHora", Impressao::Nao, [&] { return Driver().DataHora(); });
+}
+DataHoraECF ComponenteECF::DataMovimento() {
+  return Executar("DataMovimento", Impressao::Nao, [&] { return Driver().DataMovimento(); });
+}
+int ComponenteECF::Contador(const std::string& nome) {
+  return Executar("Contador " + nome, Impressao::Nao, [&] { return Driver().Contador(nome); });
+}
+DadosReducaoZECF ComponenteECF::DadosReducaoZ() {
+  return Executar("DadosReducaoZ", Impressao::Nao, [&] { return Driver().DadosReducaoZ(); });
+}
+DadosReducaoZECF ComponenteECF::DadosUltimaReducaoZ() {
+  return Executar("DadosUltimaReducaoZ", Impressao::Nao, [&] { return Driver().DadosUltimaReducaoZ(); });
+}
+int ComponenteECF::Colunas() {
+  return Executar("Colunas", Impressao::Nao, [&] { return Driver().Identificacao().colunas; });
+}
+
+// --- fiscal coupon ---
+
+void ComponenteECF::AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) {
+  Executar("AbreCupom(" + cpfCnpj + "," + nome + "," + endereco + ")", Impressao::Sim,
+           [&] { Driver().AbreCupom(cpfCnpj, nome, endereco); });
+}
+void ComponenteECF::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
+                              double quantidade, double valorUnitario, double valorDescontoAcrescimo,
+                              const std::string& unidade, const std::string& tipoDescontoAcrescimo,
+                              const std::string& descontoAcrescimo, int codDepartamento) {
+  (void)codDepartamento;  // department -1: the printers' default
+  Executar("VendeItem(" + codigo + "," + descricao + "," + aliquota + "," + Numero(quantidade) + "," +
+               Numero(valorUnitario) + "," + Numero(valorDescontoAcrescimo) + "," + unidade + "," +
+               tipoDescontoAcrescimo + "," + descontoAcrescimo + ")",
+           Impressao::Sim, [&] {
+             Driver().VendeItem(codigo, descricao, aliquota, quantidade, valorUnitario, valorDescontoAcrescimo,
+                                unidade, tipoDescontoAcrescimo, descontoAcrescimo);
+           });
+}
+void ComponenteECF::CancelaItemVendido(int numItem) {
+  Executar("CancelaItemVendido(" + std::to_string(numItem) + ")", Impressao::Sim,
+           [&] { Driver().CancelaItemVendido(numItem); });
+}
+void ComponenteECF::SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) {
+  Executar("SubtotalizaCupom(" + Numero(descontoAcrescimo) + ")", Impressao::Sim,
+           [&] { Driver().SubtotalizaCupom(descontoAcrescimo, mensagemRodape); });
+}
+void ComponenteECF::EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+                                    bool imprimeVinculado) {
+  Executar("EfetuaPagamento(" + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
+           [&] { Driver().EfetuaPagamento(codFormaPagto, valor, observacao, imprimeVinculado); });
+}
+void ComponenteECF::FechaCupom(const std::string& observacao) {
+  Executar("FechaCupom", Impressao::Sim, [&] { Driver().FechaCupom(observacao); });
+}
+void ComponenteECF::CancelaCupom() {
+  Executar("CancelaCupom", Impressao::Sim, [&] { Driver().CancelaCupom(); });
+}
+double ComponenteECF::Subtotal() {
+  return Executar("Subtotal", Impressao::Nao, [&] { return Driver().Subtotal(); });
+}
+double ComponenteECF::TotalPago() {
+  return Executar("TotalPago", Impressao::Nao, [&] { return Driver().TotalPago(); });
+}
+void ComponenteECF::IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
+                                         const std::string& endereco) {
+  Executar("IdentificaConsumidor(" + cpfCnpj + ")", Impressao::Sim,
+           [&] { Driver().IdentificaConsumidor(cpfCnpj, nome, endereco); });
+}
+void ComponenteECF::TestaPodeAbrirCupom() {
+  Executar("TestaPodeAbrirCupom", Impressao::Nao, [&] { Driver().TestaPodeAbrirCupom(); });
+}
+
+// --- non-fiscal receipts ---
+
+void ComponenteECF::AbreNaoFiscal(const std::string& cpfCnpj) {
+  Executar("AbreNaoFiscal(" + cpfCnpj + ")", Impressao::Sim, [&] { Driver().AbreNaoFiscal(cpfCnpj); });
+}
+void ComponenteECF::RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao) {
+  Executar("RegistraItemNaoFiscal(" + codCNF + "," + Numero(valor) + ")", Impressao::Sim,
+           [&] { Driver().RegistraItemNaoFiscal(codCNF, valor, observacao); });
+}
+void ComponenteECF::SubtotalizaNaoFiscal(double descontoAcrescimo) {
+  Executar("SubtotalizaNaoFiscal(" + Numero(descontoAcrescimo) + ")", Impressao::Sim,
+           [&] { Driver().SubtotalizaNaoFiscal(descontoAcrescimo); });
+}
+void ComponenteECF::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+                                             const std::string& observacao, bool imprimeVinculado) {
+  Executar("EfetuaPagamentoNaoFiscal(" + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
+           [&] { Driver().EfetuaPagamentoNaoFiscal(codFormaPagto, valor, observacao, imprimeVinculado); });
+}
+void ComponenteECF::FechaNaoFiscal(const std::string& observacao) {
+  Executar("FechaNaoFiscal", Impressao::Sim, [&] { Driver().FechaNaoFiscal(observacao); });
+}
+void ComponenteECF::CancelaNaoFiscal() {
+  Executar("CancelaNaoFiscal", Impressao::Sim, [&] { Driver().CancelaNaoFiscal(); });
+}
+
+namespace {
+
+void MovimentoDeCaixa(ComponenteECF& ecf, double valor, const std::string& observacao,
+                      const std::string& descricaoCNF, const std::string& descricaoFPG) {
+  auto cnf = ecf.AchaCNFDescricao(descricaoCNF);
+  if (!cnf) throw EECF("Comprovante não fiscal \"" + descricaoCNF + "\" não programado no ECF");
+  auto fpg = ecf.AchaFPGDescricao(descricaoFPG);
+  if (!fpg) throw EECF("Forma de pagamento \"" + descricaoFPG + "\" não programada no ECF");
+  ecf.AbreNaoFiscal("");
+  try {
+    ecf.RegistraItemNaoFiscal(cnf->indice, valor, "");
+    ecf.EfetuaPagamentoNaoFiscal(fpg->indice, valor, "", false);
+    ecf.FechaNaoFiscal(observacao);
+  } catch (...) {
+    // Leave the printer free: a half-made cash movement is cancelled.
+    try {
+      ecf.CancelaNaoFiscal();
+    } catch (...) {
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+void ComponenteECF::Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+                            const std::string& descricaoFPG) {
+  std::lock_guard lock(guarda_);
+  MovimentoDeCaixa(*this, valor, observacao, descricaoCNF, descricaoFPG);
+  cnfsLidos_ = formasLidas_ = false;  // totals changed
+}
+void ComponenteECF::Suprimento(double valor, const std::string& observacao, const std::string& descricaoCNF,
+                               const std::string& descricaoFPG) {
+  std::lock_guard lock(guarda_);
+  MovimentoDeCaixa(*this, valor, observacao, descricaoCNF, descricaoFPG);
+  cnfsLidos_ = formasLidas_ = false;
+}
+
+// --- gerencial reports and linked receipts ---
+
+void ComponenteECF::AbreRelatorioGerencial(int indice) {
+  Executar("AbreRelatorioGerencial(" + std::to_string(indice) + ")", Impressao::Sim,
+           [&] { Driver().AbreRelatorioGerencial(indice); });
+}
+void ComponenteECF::LinhaRelatorioGerencial(const std::string& linha) {
+  Executar("LinhaRelatorioGerencial", Impressao::Sim, [&] { Driver().LinhaRelatorioGerencial(linha); });
+}
+void ComponenteECF::FechaRelatorio() {
+  Executar("FechaRelatorio", Impressao::Sim, [&] { Driver().FechaRelatorio(); });
+}
+void ComponenteECF::RelatorioGerencial(const std::vector<std::string>& linhas, int vias, int indice) {
+  std::lock_guard lock(guarda_);
+  for (int via = 0; via < std::max(1, vias); ++via) {
+    AbreRelatorioGerencial(indice);
+    for (const auto& linha : linhas) LinhaRelatorioGerencial(linha);
+    FechaRelatorio();
+  }
+}
+void ComponenteECF::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) {
+  Executar("AbreCupomVinculado(" + coo + "," + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
+           [&] { Driver().AbreCupomVinculado(coo, codFormaPagto, valor); });
+}
+void ComponenteECF::LinhaCupomVinculado(const std::string& linha) {
+  Executar("LinhaCupomVinculado", Impressao::Sim, [&] { Driver().LinhaCupomVinculado(linha); });
+}
+void ComponenteECF::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+                                   const std::vector<std::string>& linhas, int vias) {
+  std::lock_guard lock(guarda_);
+  AbreCupomVinculado(coo, codFormaPagto, valor);
+  for (const auto& linha : linhas) LinhaCupomVinculado(linha);
+  FechaRelatorio();
+  // A linked receipt exists once; the other copies are gerencial reports.
+  if (vias > 1) RelatorioGerencial(linhas, vias - 1, 0);
+}
+
+// --- tables ---
+
+const std::vector<AliquotaECF>& ComponenteECF::Aliquotas() {
+  std::lock_guard lock(guarda_);
+  if (!aliquotasLidas_) CarregaAliquotas();
+  return aliquotas_;
+}
+void ComponenteECF::CarregaAliquotas() {
+  std::lock_guard lock(guarda_);
+  aliquotas_ = Executar("CarregaAliquotas", Impressao::Nao, [&] { return Driver().LerAliquotas(); });
+  aliquotasLidas_ = true;
+}
+void ComponenteECF::LerTotaisAliquota() { CarregaAliquotas(); }
+void ComponenteECF::ProgramaAliquota(double aliquota, char tipo) {
+  std::lock_guard lock(guarda_);
+  Executar("ProgramaAliquota(" + Numero(aliquota) + "," + std::string(1, tipo) + ")", Impressao::Nao,
+           [&] { Driver().ProgramaAliquota(aliquota, tipo); });
+  aliquotasLidas_ = false;
+}
+std::optional<AliquotaECF> ComponenteECF::AchaIcmsAliquota(double aliquota, char tipo) {
+  std::lock_guard lock(guarda_);
+  char t = static_cast<char>(std::toupper(static_cast<unsigned char>(tipo)));
+  for (const auto& a : Aliquotas())
+    if (std::llround(a.aliquota * 100) == std::llround(aliquota * 100) && (t == ' ' || t == '\0' || a.tipo == t))
+      return a;
+  return std::nullopt;
+}
+const std::vector<FormaPagamentoECF>& ComponenteECF::FormasPagamento() {
+  std::lock_guard lock(guarda_);
+  if (!formasLidas_) CarregaFormasPagamento();
+  return formas_;
+}
+void ComponenteECF::CarregaFormasPagamento() {
+  std::lock_guard lock(guarda_);
+  formas_ = Executar("CarregaFormasPagamento", Impressao::Nao, [&] { return Driver().LerFormasPagamento(); });
+  formasLidas_ = true;
+}
+void ComponenteECF::LerTotaisFormaPagamento() { CarregaFormasPagamento(); }
+void ComponenteECF::ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado) {
+  std::lock_guard lock(guarda_);
+  Executar("ProgramaFormaPagamento(" + descricao + ")", Impressao::Nao,
+           [&] { Driver().ProgramaFormaPagamento(descricao, permiteVinculado); });
+  formasLidas_ = false;
+}
+std::optional<FormaPagamentoECF> ComponenteECF::AchaFPGDescricao(const std::string& descricao) {
+  std::lock_guard lock(guarda_);
+  for (const auto& f : FormasPagamento())
+    if (ComecaSemCaixa(f.descricao, descricao)) return f;
+  return std::nullopt;
+}
+const std::vector<ComprovanteNaoFiscalECF>& ComponenteECF::ComprovantesNaoFiscais() {
+  std::lock_guard lock(guarda_);
+  if (!cnfsLidos_) CarregaComprovantesNaoFiscais();
+  return cnfs_;
+}
+void ComponenteECF::CarregaComprovantesNaoFiscais() {
+  std::lock_guard lock(guarda_);
+  cnfs_ = Executar("CarregaComprovantesNaoFiscais", Impressao::Nao,
+                   [&] { return Driver().LerComprovantesNaoFiscais(); });
+  cnfsLidos_ = true;
+}
+void ComponenteECF::LerTotaisComprovante() { CarregaComprovantesNaoFiscais(); }
+void ComponenteECF::ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo) {
+  std::lock_guard lock(guarda_);
+  Executar("ProgramaComprovanteNaoFiscal(" + descricao + "," + tipo + ")", Impressao::Nao,
+           [&] { Driver().ProgramaComprovanteNaoFiscal(descricao, tipo); });
+  cnfsLidos_ = false;
+}
+std::optional<ComprovanteNaoFiscalECF> ComponenteECF::AchaCNFDescricao(const std::string& descricao) {
+  std::lock_guard lock(guarda_);
+  for (const auto& c : ComprovantesNaoFiscais())
+    if (ComecaSemCaixa(c.descricao, descricao)) return c;
+  return std::nullopt;
+}
+const std::vector<RelatorioGerencialECF>& ComponenteECF::RelatoriosGerenciais() {
+  std::lock_guard lock(guarda_);
+  if (!relatoriosLidos_) CarregaRelatoriosGerenciais();
+  return relatorios_;
+}
+void ComponenteECF::CarregaRelatoriosGerenciais() {
+  std::lock_guard lock(guarda_);
+  relatorios_ = Executar("CarregaRelatoriosGerenciais", Impressao::Nao,
+                         [&] { return Driver().LerRelatoriosGerenciais(); });
+  relatoriosLidos_ = true;
+}
+void ComponenteECF::ProgramaRelatorioGerencial(const std::string& descricao) {
+  std::lock_guard lock(guarda_);
+  Executar("ProgramaRelatorioGerencial(" + descricao + ")", Impressao::Nao,
+           [&] { Driver().ProgramaRelatorioGerencial(descricao); });
+  relatoriosLidos_ = false;
+}
+std::optional<RelatorioGerencialECF> ComponenteECF::AchaRGDescricao(const std::string& descricao) {
+  std::lock_guard lock(guarda_);
+  std::string alvo = MinusculasAscii(SemBrancosFinais(descricao));
+  for (const auto& r : RelatoriosGerenciais())
+    if (MinusculasAscii(SemBrancosFinais(r.descricao)) == alvo) return r;
+  return std::nullopt;
+}
+
+// --- readings, Z and fiscal files ---
+
+void ComponenteECF::LeituraX() { Executar("LeituraX", Impressao::Sim, [&] { Driver().LeituraX(); }); }
+void ComponenteECF::ReducaoZ(DataHoraECF dataHora) {
+  std::lock_guard lock(guarda_);
+  Executar("ReducaoZ", Impressao::Sim, [&] { Driver().ReducaoZ(dataHora); });
+  aliquotasLidas_ = formasLidas_ = cnfsLidos_ = false;  // totals were zeroed
+}
+void ComponenteECF::LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) {
+  Executar("LeituraMemoriaFiscal(" + std::to_string(reducaoInicial) + "," + std::to_string(reducaoFinal) + ")",
+           Impressao::Sim, [&] { Driver().LeituraMemoriaFiscal(reducaoInicial, reducaoFinal, simplificada); });
+}
+void ComponenteECF::LeituraMemoriaFiscal(DataHoraECF dataInicial, DataHoraECF dataFinal, bool simplificada) {
+  Executar("LeituraMemoriaFiscal(datas)", Impressao::Sim,
+           [&] { Driver().LeituraMemoriaFiscal(dataInicial, dataFinal, simplificada); });
+}
+std::vector<std::string> ComponenteECF::LeituraMemoriaFiscalSerial(int reducaoInicial, int reducaoFinal,
+                                                                   bool simplificada) {
+  return Executar("LeituraMemoriaFiscalSerial(" + std::to_string(reducaoInicial) + "," +
+                      std::to_string(reducaoFinal) + ")",
+                  Impressao::Nao,
+                  [&] { return Driver().LeituraMemoriaFiscalSerial(reducaoInicial, reducaoFinal, simplificada); });
+}
+std::vector<std::string> ComponenteECF::LeituraMemoriaFiscalSerial(DataHoraECF dataInicial, DataHoraECF dataFinal,
+                                                                   bool simplificada) {
+  return Executar("LeituraMemoriaFiscalSerial(datas)", Impressao::Nao,
+                  [&] { return Driver().LeituraMemoriaFiscalSerial(dataInicial, dataFinal, simplificada); });
+}
+void ComponenteECF::ArquivoMFD(const PeriodoMFD& periodo, const std::string& arquivo) {
+  Executar("ArquivoMFD(" + arquivo + ")", Impressao::Nao, [&] { Driver().ArquivoMFD(periodo, arquivo); });
+}
+void ComponenteECF::EspelhoMFD(const PeriodoMFD& periodo, const std::string& arquivo) {
+  Executar("EspelhoMFD(" + arquivo + ")", Impressao::Nao, [&] { Driver().EspelhoMFD(periodo, arquivo); });
+}
+void ComponenteECF::ArquivoMFBinario(const std::string& arquivo) {
+  Executar("ArquivoMFBinario(" + arquivo + ")", Impressao::Nao, [&] { Driver().ArquivoMFBinario(arquivo); });
+}
+void ComponenteECF::ArquivoMFDBinario(const std::string& arquivo) {
+  Executar("ArquivoMFDBinario(" + arquivo + ")", Impressao::Nao, [&] { Driver().ArquivoMFDBinario(arquivo); });
+}
+
+// --- mechanics and raw commands ---
+
+void ComponenteECF::PulaLinhas(int linhas) {
+  Executar("PulaLinhas(" + std::to_string(linhas) + ")", Impressao::Sim, [&] { Driver().PulaLinhas(linhas); });
+}
+void ComponenteECF::CortaPapel(bool parcial) {
+  Executar("CortaPapel", Impressao::Sim, [&] { Driver().CortaPapel(parcial); });
+}
+void ComponenteECF::AbreGaveta() { Executar("AbreGaveta", Impressao::Nao, [&] { Driver().AbreGaveta(); }); }
+void ComponenteECF::MudaHorarioVerao() {
+  Executar("MudaHorarioVerao", Impressao::Nao, [&] { Driver().MudaHorarioVerao(); });
+}
+void ComponenteECF::MudaArredondamento(bool arredondar) {
+  Executar("MudaArredondamento", Impressao::Nao, [&] { Driver().MudaArredondamento(arredondar); });
+}
+void ComponenteECF::CorrigeEstadoErro(bool reducaoZ) {
+  Executar("CorrigeEstadoErro", Impressao::Sim, [&] { Driver().CorrigeEstadoErro(reducaoZ); });
+}
+void ComponenteECF::ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+                                  const std::string& cidade, DataHoraECF data, const std::string& observacao) {
+  Executar("ImprimeCheque(" + banco + "," + Numero(valor) + ")", Impressao::Sim,
+           [&] { Driver().ImprimeCheque(banco, valor, favorecido, cidade, data, observacao); });
+}
+void ComponenteECF::CancelaImpressaoCheque() {
+  Executar("CancelaImpressaoCheque", Impressao::Nao, [&] { Driver().CancelaImpressaoCheque(); });
+}
+std::string ComponenteECF::EnviaComando(const std::string& comando, int timeOutSegundos) {
+  return Executar(comando, Impressao::Nao, [&] {
+    return Driver().EnviaComando(comando, timeOutSegundos > 0 ? timeOutSegundos : TimeOut());
+  });
+}
+std::string ComponenteECF::ComandoEnviado() const {
+  std::lock_guard lock(guarda_);
+  return comandoEnviado_;
+}
+std::string ComponenteECF::RespostaComando() const {
+  std::lock_guard lock(guarda_);
+  return respostaComando_;
+}
+
+}  // namespace zandrino

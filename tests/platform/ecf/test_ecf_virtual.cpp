@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numeric>
+
+#include "platform/base/arquivo_atomico.h"
+#include "platform/ecf/componente_ecf.h"
+#include "platform/ecf/modelos_ecf.h"
+
+namespace zandrino {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ECFVirtualTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pasta_ = fs::temp_directory_path() / ("ecfvirtual_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(pasta_);
+    ecf_ = Novo();
+  }
+  void TearDown() override {
+    ecf_.reset();
+    fs::remove_all(pasta_);
+  }
+
+  std::unique_ptr<ComponenteECF> Novo() {
+    auto ecf = std::make_unique<ComponenteECF>();
+    ecf->DefinirModelo(NumeroModeloECF("ECFVirtual"));
+    ecf->DefinirPorta(pasta_.string());
+    ecf->Ativar();
+    return ecf;
+  }
+
+  void MudarDia(int dias) { GravarArquivoAtomico((pasta_ / "relogio.txt").string(), std::to_string(dias * 86400)); }
+  std::string Estado() { return LerArquivo((pasta_ / "estado.json").string()); }
+  std::string Fita() { return LerArquivo((pasta_ / "fita.txt").string()); }
+
+  // Sells one 10,00 item at 18 % and pays it in cash.
+  void CupomSimples(double valor = 10.0) {
+    ecf_->AbreCupom("", "", "");
+    ecf_->VendeItem("1", "PRODUTO", "18,00", 1, valor, 0, "UN", "$", "D", -1);
+    ecf_->SubtotalizaCupom(0, "");
+    ecf_->EfetuaPagamento("01", valor, "", false);
+    ecf_->FechaCupom("OBRIGADO");
+  }
+
+  double SomaTotalizadores(const DadosReducaoZECF& d) {
+    double s = d.substituicaoTributariaICMS + d.isentoICMS + d.naoTributadoICMS;
+    for (const auto& a : d.aliquotas) s += a.total;
+    return s;
+  }
+
+  fs::path pasta_;
+  std::unique_ptr<ComponenteECF> ecf_;
+};
+
+TEST_F(ECFVirtualTest, NovoEcfVemProgramadoComoUmaLojaTipica) {
+  const auto& aliquotas = ecf_->Aliquotas();
+  ASSERT_EQ(aliquotas.size(), 4u);
+  EXPECT_EQ(aliquotas[0].indice, "01");
+  EXPECT_DOUBLE_EQ(aliquotas[0].aliquota, 18.0);
+  EXPECT_EQ(aliquotas[0].tipo, 'T');
+  EXPECT_DOUBLE_EQ(aliquotas[1].aliquota, 12.0);
+  EXPECT_DOUBLE_EQ(aliquotas[2].aliquota, 7.0);
+  EXPECT_DOUBLE_EQ(aliquotas[3].aliquota, 25.0);
+  std::vector<std::string> formas;
+  for (const auto& f : ecf_->FormasPagamento()) formas.push_back(f.descricao);
+  EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CHEQUE", "CARTAO CREDITO", "CARTAO DEBITO"}));
+  std::vector<std::string> cnfs;
+  for (const auto& c : ecf_->ComprovantesNaoFiscais()) cnfs.push_back(c.descricao);
+  EXPECT_EQ(cnfs, (std::vector<std::string>{"SANGRIA", "SUPRIMENTO", "RECEBIMENTO"}));
+  EXPECT_EQ(ecf_->RelatoriosGerenciais().size(), 1u);
+  auto id = ecf_->Identificacao();
+  EXPECT_EQ(id.numSerie.size(), 20u);
+  EXPECT_EQ(id.cnpj.size(), 14u);
+  EXPECT_FALSE(id.ie.empty());
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Livre);
+}
+
+TEST_F(ECFVirtualTest, CupomCompletoAvancaContadoresETotais) {
+  auto antes = ecf_->DadosReducaoZ();
+  ecf_->AbreCupom("11144477735", "FULANO", "RUA A");
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);
+  ecf_->VendeItem("7891", "ARROZ", "18,00", 2, 5.5, 1, "UN", "$", "D", -1);  // 11,00 - 1,00
+  ecf_->VendeItem("7892", "FEIJAO", "FF", 1, 8, 0, "KG", "$", "D", -1);
+  ecf_->SubtotalizaCupom(-1, "");
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Pagamento);
+  EXPECT_DOUBLE_EQ(ecf_->Subtotal(), 17.0);
+  ecf_->EfetuaPagamento("03", 10, "", true);
+  ecf_->EfetuaPagamento("01", 10, "", false);
+  EXPECT_DOUBLE_EQ(ecf_->TotalPago(), 20.0);
+  ecf_->FechaCupom("VOLTE SEMPRE");
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Livre);
+
+  auto d = ecf_->DadosReducaoZ();
+  EXPECT_EQ(d.coo, antes.coo + 1);
+  EXPECT_EQ(d.ccf, antes.ccf + 1);
+  EXPECT_DOUBLE_EQ(d.vendaBruta, 19.0);
+  EXPECT_DOUBLE_EQ(d.grandeTotal, antes.grandeTotal + 19.0);
+  EXPECT_DOUBLE_EQ(d.descontoICMS, 2.0);
+  EXPECT_DOUBLE_EQ(d.totalTroco, 3.0);
+  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 10.0);
+  EXPECT_DOUBLE_EQ(d.formasPagamento[2].total, 10.0);
+  // What the totalisers hold plus discounts is what was sold.
+  EXPECT_NEAR(SomaTotalizadores(d) + d.descontoICMS - d.acrescimoICMS + d.cancelamentoICMS, d.vendaBruta, 1e-9);
+  EXPECT_DOUBLE_EQ(d.substituicaoTributariaICMS + d.aliquotas[0].total, 17.0);
+
+  std::string fita = Fita();
+  for (const char* trecho : {"CUPOM FISCAL", "ARROZ", "FEIJAO", "11144477735", "TROCO R$", "VOLTE SEMPRE"})
+    EXPECT_NE(fita.find(trecho), std::string::npos) << trecho;
+}
+
+TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
+  struct Caso {
+    const char* nome;
+    std::function<void(ComponenteECF&)> preparo;
+    std::function<void(ComponenteECF&)> comando;
+    const char* mensagem;
+  };
+  auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
+  auto vende = [](ComponenteECF& e) {
+    e.AbreCupom("", "", "");
+    e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
+  };
+  auto subtotal = [&](ComponenteECF& e) {
+    vende(e);
+    e.SubtotalizaCupom(0, "");
+  };
+  std::vector<Caso> casos = {
+      {"vender sem cupom", [](ComponenteECF&) {},
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18,00", 1, 1, 0, "UN", "$", "D", -1); },
+       "Cupom Fiscal não está aberto"},
+      {"aliquota inexistente", abre,
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "19,00", 1, 1, 0, "UN", "$", "D", -1); }, "Alíquota não programada"},
+      {"pagar sem subtotalizar", vende, [](ComponenteECF& e) { e.EfetuaPagamento("01", 10, "", false); },
+       "não foi subtotalizado"},
+      {"forma inexistente", subtotal, [](ComponenteECF& e) { e.EfetuaPagamento("09", 10, "", false); },
+       "Forma de pagamento não programada"},
+      {"fechar sem cobrir o subtotal", subtotal, [](ComponenteECF& e) { e.FechaCupom(""); },
+       "Pagamento insuficiente"},
+      {"abrir com cupom aberto", abre, [](ComponenteECF& e) { e.AbreCupom("", "", ""); }, "Cupom Fiscal aberto"},
+      {"subtotalizar cupom vazio", abre, [](ComponenteECF& e) { e.SubtotalizaCupom(0, ""); }, "Nenhum item"},
+      {"desconto maior que o item", abre,
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 10, 10, "UN", "$", "D", -1); }, "Desconto maior"},
+      {"nao fiscal inexistente", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
+       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("99", 5, ""); }, "não programado"},
+      {"linha sem relatorio", [](ComponenteECF&) {},
+       [](ComponenteECF& e) { e.LinhaRelatorioGerencial("x"); }, "Relatório Gerencial não está aberto"},
+      {"cancelar sem cupom emitido", [](ComponenteECF&) {}, [](ComponenteECF& e) { e.CancelaCupom(); },
+       "não é um Cupom Fiscal"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    caso.preparo(*ecf_);
+    std::string antes = Estado(), fitaAntes = Fita();
+    try {
+      caso.comando(*ecf_);
+      ADD_FAILURE() << "comando aceito";
+    } catch (const EECF& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(Fita(), fitaAntes);
+  }
+}
+
+TEST_F(ECFVirtualTest, DiaComMovimentoExigeReducaoZEDepoisBloqueiaAteOProximoDia) {
+  CupomSimples();
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Livre);
+  MudarDia(1);
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::RequerZ);
+  EXPECT_THROW(ecf_->AbreCupom("", "", ""), EECF);
+  EXPECT_THROW(ecf_->LeituraX(), EECF);
+
+  auto antes = ecf_->DadosReducaoZ();
+  ecf_->ReducaoZ(DataHoraECF{});
+  auto z = ecf_->DadosUltimaReducaoZ();
+  EXPECT_EQ(z.crz, antes.crz + 1);
+  EXPECT_EQ(z.coo, antes.coo + 1);
+  EXPECT_DOUBLE_EQ(z.vendaBruta, 10.0);
+  EXPECT_DOUBLE_EQ(z.aliquotas[0].total, 10.0);
+  EXPECT_NE(z.dataMovimento, DataHoraECF{});
+
+  auto dia = ecf_->DadosReducaoZ();
+  EXPECT_DOUBLE_EQ(dia.vendaBruta, 0);
+  EXPECT_DOUBLE_EQ(dia.aliquotas[0].total, 0);
+  EXPECT_DOUBLE_EQ(dia.grandeTotal, 10.0);  // GT never goes back
+  EXPECT_EQ(dia.dataMovimento, DataHoraECF{});
+
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Bloqueada);
+  EXPECT_THROW(ecf_->AbreCupom("", "", ""), EECF);
+  EXPECT_THROW(ecf_->ReducaoZ(DataHoraECF{}), EECF);
+  MudarDia(2);
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Livre);
+  CupomSimples();
+}
+
+TEST_F(ECFVirtualTest, ReducaoZSemMovimentoNaoTemDataDeMovimento) {
+  ecf_->ReducaoZ(DataHoraECF{});
+  auto z = ecf_->DadosUltimaReducaoZ();
+  EXPECT_EQ(z.crz, 1);
+  EXPECT_EQ(z.dataMovimento, DataHoraECF{});
+  EXPECT_DOUBLE_EQ(z.vendaBruta, 0);
+}
+
+TEST_F(ECFVirtualTest, CancelamentosLevamOValorAoTotalizadorDeCancelamento) {
+  // Open coupon cancelled; then a closed one cancelled as the last document.
+  ecf_->AbreCupom("", "", "");
+  ecf_->VendeItem("1", "A", "18", 1, 30, 0, "UN", "$", "D", -1);
+  ecf_->CancelaCupom();
+  CupomSimples(10);
+  int coo = ecf_->Contador("COO");
+  ecf_->CancelaCupom();
+  EXPECT_EQ(ecf_->Contador("COO"), coo + 1);
+  EXPECT_THROW(ecf_->CancelaCupom(), EECF);  // nothing left to cancel
+
+  auto d = ecf_->DadosReducaoZ();
+  EXPECT_DOUBLE_EQ(d.cancelamentoICMS, 40.0);
+  EXPECT_DOUBLE_EQ(d.aliquotas[0].total, 0);
+  EXPECT_DOUBLE_EQ(d.vendaBruta, 40.0);
+  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 0);
+  EXPECT_EQ(d.ccf, 2);
+}
+
+TEST_F(ECFVirtualTest, ComprovantesNaoFiscaisSangriaSuprimentoEVinculado) {
+  ecf_->Suprimento(100, "ABERTURA", "SUPRIMENTO", "DINHEIRO");
+  ecf_->Sangria(30, "", "SANGRIA", "DINHEIRO");
+  auto d = ecf_->DadosReducaoZ();
+  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 70.0);
+  EXPECT_DOUBLE_EQ(d.totalOperacaoNaoFiscal, 130.0);
+  EXPECT_EQ(d.gnf, 2);
+
+  ecf_->AbreCupom("", "", "");
+  ecf_->VendeItem("1", "A", "07", 1, 50, 0, "UN", "$", "D", -1);
+  ecf_->SubtotalizaCupom(0, "");
+  ecf_->EfetuaPagamento("03", 50, "", true);
+  ecf_->FechaCupom("");
+  int coo = ecf_->Contador("COO");
+  EXPECT_THROW(ecf_->AbreCupomVinculado(std::to_string(coo), "01", 50), EECF);  // cash was not used
+  ecf_->CupomVinculado(std::to_string(coo), "03", 50, {"COMPROVANTE TEF", "VIA CLIENTE"}, 2);
+  EXPECT_EQ(ecf_->Contador("CDC"), 1);
+  EXPECT_EQ(ecf_->Contador("GRG"), 1);  // the second copy
+  EXPECT_NE(Fita().find("VIA CLIENTE"), std::string::npos);
+}
+
+TEST_F(ECFVirtualTest, EventosDePapel) {
+  int semPapel = 0, poucoPapel = 0;
+  ecf_->AoFaltarPapel([&] { ++semPapel; });
+  ecf_->AoPoucoPapel([&] { ++poucoPapel; });
+  ecf_->DefinirIgnorarErroSemPapel(false);
+
+  GravarArquivoAtomico((pasta_ / "papel.txt").string(), "POUCO");
+  ecf_->AbreCupom("", "", "");
+  EXPECT_EQ(poucoPapel, 1);
+  EXPECT_TRUE(ecf_->Flags().poucoPapel);
+
+  GravarArquivoAtomico((pasta_ / "papel.txt").string(), "SEM");
+  std::string antes = Estado();
+  EXPECT_THROW(ecf_->VendeItem("1", "A", "18", 1, 1, 0, "UN", "$", "D", -1), EECFSemPapel);
+  EXPECT_EQ(semPapel, 1);
+  EXPECT_EQ(Estado(), antes);
+
+  fs::remove(pasta_ / "papel.txt");
+  ecf_->VendeItem("1", "A", "18", 1, 1, 0, "UN", "$", "D", -1);
+  EXPECT_EQ(semPapel, 1);
+}
+
+TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeixa) {
+  CupomSimples(25);
+  ecf_->AbreCupom("", "", "");
+  ecf_->VendeItem("1", "A", "12", 1, 5, 0, "UN", "$", "D", -1);
+  auto antes = ecf_->DadosReducaoZ();
+  auto serie = ecf_->Identificacao().numSerie;
+  // Power lost: the object goes away without Desativar, a temporary file of
+  // an interrupted write and half an MFD line are left behind.
+  ecf_.release();
+  GravarArquivoAtomico((pasta_ / "estado.json.tmp.1.0").string(), "{\"coo\":");
+  AnexarLinha((pasta_ / "mfd.jsonl").string(), "{\"tipo\":\"CF\",\"co");
+
+  ecf_ = Novo();
+  auto depois = ecf_->DadosReducaoZ();
+  EXPECT_EQ(ecf_->Identificacao().numSerie, serie);
+  EXPECT_EQ(depois.coo, antes.coo);
+  EXPECT_EQ(depois.ccf, antes.ccf);
+  EXPECT_DOUBLE_EQ(depois.grandeTotal, antes.grandeTotal);
+  EXPECT_DOUBLE_EQ(depois.vendaBruta, 30.0);
+  EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);  // the coupon is still open on the device
+  ecf_->CancelaCupom();
+
+  PeriodoMFD periodo;
+  periodo.porCOO = true;
+  periodo.cooInicial = 1;
+  periodo.cooFinal = 999;
+  ecf_->EspelhoMFD(periodo, (pasta_ / "espelho.txt").string());
+  EXPECT_NE(LerArquivo((pasta_ / "espelho.txt").string()).find("CUPOM CANCELADO"), std::string::npos);
+}
+
+TEST_F(ECFVirtualTest, MemoriaFiscalIlegivelNaoESubstituida) {
+  ecf_.reset();
+  GravarArquivoAtomico((pasta_ / "estado.json").string(), "lixo");
+  auto ecf = std::make_unique<ComponenteECF>();
+  ecf->DefinirModelo(17);
+  ecf->DefinirPorta(pasta_.string());
+  EXPECT_THROW(ecf->Ativar(), EECF);
+  EXPECT_EQ(Estado(), "lixo");
+}
+
+TEST_F(ECFVirtualTest, ArquivoMFDTemOsRegistrosDoAtoCotepeNoIntervaloPedido) {
+  CupomSimples(10);
+  CupomSimples(20);
+  MudarDia(1);
+  ecf_->ReducaoZ(DataHoraECF{});
+  PeriodoMFD periodo;
+  periodo.porCOO = true;
+  periodo.cooInicial = 2;
+  periodo.cooFinal = 3;
+  std::string arquivo = (pasta_ / "mfd.txt").string();
+  ecf_->ArquivoMFD(periodo, arquivo);
+  std::string texto = LerArquivo(arquivo);
+  std::map<std::string, int> registros;
+  std::istringstream linhas(texto);
+  std::string linha;
+  while (std::getline(linhas, linha)) {
+    ASSERT_FALSE(linha.empty());
+    EXPECT_EQ(linha.back(), '\r');
+    registros[linha.substr(0, 3)]++;
+  }
+  EXPECT_EQ(registros["E01"], 1);
+  EXPECT_EQ(registros["E02"], 1);
+  EXPECT_EQ(registros["E12"], 1);  // the Z, COO 3
+  EXPECT_GE(registros["E13"], 4);
+  EXPECT_EQ(registros["E14"], 1);  // only the coupon of COO 2
+  EXPECT_EQ(registros["E15"], 1);
+  EXPECT_EQ(registros["E16"], 1);  // the Z
+  EXPECT_EQ(registros["E21"], 1);
+}
+
+TEST_F(ECFVirtualTest, LeituraDaMemoriaFiscalPorReducao) {
+  CupomSimples(10);
+  MudarDia(1);
+  ecf_->ReducaoZ(DataHoraECF{});
+  MudarDia(2);
+  ecf_->ReducaoZ(DataHoraECF{});
+  auto linhas = ecf_->LeituraMemoriaFiscalSerial(1, 1, true);
+  std::string texto = std::accumulate(linhas.begin(), linhas.end(), std::string(), [](auto a, auto& b) { return a + b + "\n"; });
+  EXPECT_NE(texto.find("CRZ:0001"), std::string::npos);
+  EXPECT_EQ(texto.find("CRZ:0002"), std::string::npos);
+  EXPECT_NE(texto.find("10,00"), std::string::npos);
+  int coo = ecf_->Contador("COO");
+  ecf_->LeituraMemoriaFiscal(1, 2, false);
+  EXPECT_EQ(ecf_->Contador("COO"), coo + 1);
+}
+
+TEST(ModelosECF, ListaComNumerosENomesExatos) {
+  EXPECT_EQ(NumeroModeloECF("Nenhum"), 0);
+  EXPECT_EQ(NumeroModeloECF("Bematech"), 2);
+  EXPECT_EQ(NumeroModeloECF("Daruma"), 4);
+  EXPECT_EQ(NumeroModeloECF("Epson"), 13);
+  EXPECT_EQ(NumeroModeloECF("EscECF"), 16);
+  EXPECT_EQ(NumeroModeloECF("ECFVirtual"), 17);
+  EXPECT_EQ(NumeroModeloECF("bematech"), -1);
+  EXPECT_EQ(ModelosECF().size(), 18u);
+}
+
+TEST(ModelosECF, ModeloSemDriverRecusaAtivacaoNomeandoOModelo) {
+  for (const char* nome : {"Bematech", "Daruma", "Epson", "EscECF", "NaoFiscal"}) {
+    SCOPED_TRACE(nome);
+    ComponenteECF ecf;
+    ecf.DefinirModelo(NumeroModeloECF(nome));
+    ecf.DefinirPorta("/dev/ttyS0");
+    try {
+      ecf.Ativar();
+      ADD_FAILURE() << "ativou";
+    } catch (const EECF& e) {
+      std::string m = e.what();
+      EXPECT_NE(m.find(nome), std::string::npos) << m;
+      EXPECT_NE(m.find("nenhum driver"), std::string::npos) << m;
+    }
+    EXPECT_FALSE(ecf.Ativo());
+    EXPECT_THROW(ecf.Estado(), EECF);
+  }
+}
+
+}  // namespace
+}  // namespace zandrino
