@@ -561,7 +561,32 @@ void ComponenteTEFArquivos::CarregarResposta(const std::string& caminho) {
   std::lock_guard lock(guarda_);
   std::string bytes = LerArquivo(caminho);
   if (bytes.empty()) throw EZandrino("Arquivo de resposta TEF não encontrado: " + caminho);
-  respostaAtual_ = RespostaGerenciador{ArquivoTEF::Decodificar(bytes)};
+  try {
+    respostaAtual_ = RespostaGerenciador{ArquivoTEF::Decodificar(bytes)};
+  } catch (const EZandrino&) {
+    // A receipt saved as plain printed lines (a reprint of what the web page
+    // kept) is a receipt all the same.
+    ArquivoTEF arquivo;
+    std::vector<std::string> linhas;
+    std::string atual;
+    for (char c : Cp1252ParaUtf8(bytes)) {
+      if (c == '\n') {
+        if (!atual.empty() && atual.back() == '\r') atual.pop_back();
+        linhas.push_back(atual);
+        atual.clear();
+      } else {
+        atual += c;
+      }
+    }
+    if (!atual.empty()) linhas.push_back(atual);
+    arquivo.Definir("028-000", std::to_string(linhas.size()));
+    for (size_t i = 0; i < linhas.size(); ++i) {
+      char chave[8];
+      std::snprintf(chave, sizeof chave, "029-%03zu", (i + 1) % 1000);
+      arquivo.Definir(chave, linhas[i]);
+    }
+    respostaAtual_ = RespostaGerenciador{arquivo};
+  }
 }
 
 }  // namespace zandrino

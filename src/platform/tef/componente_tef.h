@@ -111,7 +111,8 @@ class ITEF {
   virtual std::vector<RespostaGerenciador> Pendentes() const = 0;
   // The last answer read, or loaded with CarregarResposta.
   virtual RespostaGerenciador RespostaAtual() const = 0;
-  // Loads an answer file saved earlier (receipt files) as the current answer.
+  // Loads an answer file saved earlier (receipt files) as the current answer;
+  // a file of plain receipt lines becomes an answer holding those lines.
   virtual void CarregarResposta(const std::string& caminho) = 0;
 };
 

@@ -1,0 +1,591 @@
+#include "tef/controller_tef.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+
+#include "host/core/programa.h"
+#include "host/log/log.h"
+#include "host/settings/settings.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+#include "platform/printing/impressoras.h"
+
+namespace zandrino {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSecao = "TEF";
+constexpr const char* kTitulo = "Atenção";
+constexpr const char* kContinuar =
+    "Gostaria de continuar a transação com outra(s) forma(s) de pagamento";
+constexpr const char* kNaoEfetuada = "Transação não foi efetuada. Favor reter o Cupom.";
+constexpr const char* kSemResposta = "Impressora não responde. Deseja tentar novamente?";
+
+std::mutex guardaProcesso;
+std::shared_ptr<TControllerTEF>& ControladorProcesso() {
+  static std::shared_ptr<TControllerTEF> controlador;
+  return controlador;
+}
+
+int Inteiro(const std::string& texto, int padrao) {
+  try {
+    size_t fim = 0;
+    int valor = std::stoi(texto, &fim);
+    return fim == texto.size() ? valor : padrao;
+  } catch (const std::exception&) {
+    return padrao;
+  }
+}
+
+std::string Aparar(const std::string& texto) {
+  size_t inicio = texto.find_first_not_of(" \t\r\n");
+  if (inicio == std::string::npos) return {};
+  size_t fim = texto.find_last_not_of(" \t\r\n");
+  return texto.substr(inicio, fim - inicio + 1);
+}
+
+// Settings written on Windows name folders as "C:\Tef_Dial\Resp\": the same
+// folder tree, from the root, on this system.
+std::string PastaDasConfiguracoes(std::string pasta) {
+  for (char& c : pasta)
+    if (c == '\\') c = '/';
+  if (pasta.size() >= 2 && std::isalpha(static_cast<unsigned char>(pasta[0])) && pasta[1] == ':')
+    pasta.erase(0, 2);
+  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
+  return pasta;
+}
+
+std::vector<std::string> Linhas(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::string atual;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (c == '\r' || c == '\n') {
+      linhas.push_back(atual);
+      atual.clear();
+      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    } else {
+      atual += c;
+    }
+  }
+  if (!atual.empty()) linhas.push_back(atual);
+  return linhas;
+}
+
+// Delphi's general number format in the shop's locale: no trailing zeros,
+// decimal comma (10,5; 100).
+std::string FormatoGeral(double valor) {
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%.15g", valor);
+  std::string s = texto;
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+bool NumeroAcimaDeZero(const std::string& texto) {
+  std::string t = Aparar(texto);
+  if (t.empty()) return false;
+  for (char c : t)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return t.find_first_not_of('0') != std::string::npos;
+}
+
+std::string DataHoje() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char texto[16];
+  std::strftime(texto, sizeof texto, "%d%m%Y", &local);
+  return texto;
+}
+
+}  // namespace
+
+TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFiscalTEF* pCupomAcbr,
+                               DependenciasTEF dependencias)
+    : dep_(std::move(dependencias)) {
+  if (!dep_.aviso) dep_.aviso = std::make_shared<AvisoTEFSemJanela>();
+  if (!dep_.imprimirTexto) dep_.imprimirTexto = ImprimirTexto;
+  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = ImpressoraPadrao;
+  if (!dep_.esperar)
+    dep_.esperar = [](int ms) {
+      if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+
+  const std::string ini = CaminhoIni();
+  FSleep = Inteiro(LerIni(kSecao, "TempoEsperaTEF", ini, "500"), 500);
+  FResposta = PastaDasConfiguracoes(LerIni(kSecao, "TefResp", ini, "C:\\Tef_Dial\\Resp\\"));
+  FRequisicao = PastaDasConfiguracoes(LerIni(kSecao, "TefReq", ini, "C:\\Tef_Dial\\Req\\"));
+  FTipoOperacao = LerIni(kSecao, "TipoOperacao", ini, "");
+  FQtdeVias = Inteiro(LerIni(kSecao, "QtdeVias", ini, "2"), 2);
+  FCortaPapel = LerIni(kSecao, "CortaPapel", ini, "N") == "S";
+  FImpressora = LerIni(kSecao, "Impressora", ini, "");
+  FViaTef = LerIni(kSecao, "ViaTef", ini, "");
+  StatusVenda = TStatusVenda::stsFinalizada;
+  FPosPrinter = std::make_unique<TControllerPosPrinter>(std::move(dep_.impressoraPos));
+  FCupomAcbr = pCupomAcbr;
+
+  FGerenciadorTEF = GerenciadorPorNome("GP" + pGerenciadorTEF);
+  if (dep_.componente) {
+    FACBrTEF = std::move(dep_.componente);
+  } else if (FGerenciadorTEF && *FGerenciadorTEF != GerenciadorTEF::Nenhum) {
+    ConfiguracaoTEF configuracao;
+    configuracao.gerenciador = *FGerenciadorTEF;
+    configuracao.pastaRequisicao = FRequisicao;
+    configuracao.pastaResposta = FResposta;
+    configuracao.pastaEstado = PastaPrograma() + "TEF/";
+    configuracao.arquivoLog = PastaPrograma() + NomePrograma() + "TEF" + DataHoje() + ".LOG";
+    // Neither time-out is part of the managers' settings tab; both may be
+    // tuned in the file for a slow manager.
+    configuracao.tempoStsMs = Inteiro(LerIni(kSecao, "TempoStsTEF", ini, "7000"), 7000);
+    configuracao.tempoRespostaMs = Inteiro(LerIni(kSecao, "TempoRespostaTEF", ini, "600000"), 600000);
+    configuracao.esperaMs = 60;
+    configuracao.maxCartoes = 5;
+    configuracao.numeroVias = FQtdeVias;
+    bool payGo = *FGerenciadorTEF == GerenciadorTEF::PayGo;
+    configuracao.viasDiferenciadas = payGo;
+    // 8: the automation prints different customer and shop copies (PayGo).
+    configuracao.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", payGo ? 8 : 0};
+    FACBrTEF = std::make_unique<ComponenteTEFArquivos>(configuracao);
+  }
+  if (FACBrTEF) {
+    InstalarEventos();
+    FACBrTEF->Inicializar();
+  }
+  StatusVenda = TStatusVenda::stsLivre;
+}
+
+TControllerTEF::~TControllerTEF() {
+  if (FACBrTEF) FACBrTEF->Desinicializar();
+}
+
+std::string TControllerTEF::RetornaListaTEF() { return "Nenhum\r\nTefDial\r\nPayGo"; }
+
+std::shared_ptr<TControllerTEF> TControllerTEF::Processo() {
+  std::lock_guard lock(guardaProcesso);
+  return ControladorProcesso();
+}
+
+void TControllerTEF::DefinirProcesso(std::shared_ptr<TControllerTEF> controlador) {
+  std::lock_guard lock(guardaProcesso);
+  ControladorProcesso() = std::move(controlador);
+}
+
+std::string TControllerTEF::UltimaMensagem() const {
+  std::lock_guard lock(guarda_);
+  return FUltimaMensagem;
+}
+
+ITEF& TControllerTEF::Componente() {
+  if (!FACBrTEF) throw EZandrino("Nenhum gerenciador TEF válido configurado.");
+  return *FACBrTEF;
+}
+
+IOperador& TControllerTEF::Operador_() { return dep_.operador ? *dep_.operador : Operador(); }
+
+void TControllerTEF::InstalarEventos() {
+  EventosTEF eventos;
+  eventos.exibirMensagem = [this](MensagemTEF tipo, const std::string& texto) {
+    return AoExibirMensagem(tipo, texto);
+  };
+  eventos.comandarECF = [this](ComandoECFTEF comando) { AoComandarECF(comando); };
+  eventos.imprimirVia = [this](TipoRelatorioTEF tipo, const std::vector<std::string>& linhas,
+                               const RespostaGerenciador& resposta) {
+    AoImprimirVia(tipo, linhas, resposta);
+  };
+  FACBrTEF->DefinirEventos(std::move(eventos));
+}
+
+void TControllerTEF::MostrarAviso(const std::string& texto) {
+  // A blank text leaves the window as it is (and never creates it).
+  if (Aparar(texto).empty()) return;
+  FTEFAvisoCriado = true;
+  dep_.aviso->AtualizaMensagem(texto);
+}
+
+bool TControllerTEF::AoExibirMensagem(MensagemTEF tipo, const std::string& texto) {
+  FUltimaMensagem = texto;
+  switch (tipo) {
+    case MensagemTEF::OK:
+      Operador_().Informar(kTitulo, texto);
+      return true;
+    case MensagemTEF::PerguntaSimNao:
+      return Operador_().Perguntar(kTitulo, texto, true);
+    case MensagemTEF::ExibirOperador:
+      MostrarAviso(texto);
+      return true;
+    case MensagemTEF::RemoverOperador:
+    case MensagemTEF::RemoverCliente:
+      MostrarAviso("");
+      return true;
+    case MensagemTEF::ExibirCliente:
+      MostrarAviso("Cliente: " + texto);
+      return true;
+    case MensagemTEF::DestacarComprovante: {
+      std::string anterior = dep_.aviso->RetornaMensagem();
+      for (int restante = 3000; restante > 0; restante -= 200) {
+        MostrarAviso(texto + " " + std::to_string((restante + 999) / 1000));
+        dep_.esperar(200);
+      }
+      MostrarAviso(anterior);
+      return true;
+    }
+  }
+  return true;
+}
+
+void TControllerTEF::AoComandarECF(ComandoECFTEF comando) {
+  try {
+    switch (comando) {
+      case ComandoECFTEF::AbreRelatorio:
+        if (FCupomAcbr) FCupomAcbr->AbreRelatorioGerencial(0);
+        else FPosPrinter->AdicionarLinhaImpressao("</zera>");
+        break;
+      case ComandoECFTEF::FechaCupom:
+      case ComandoECFTEF::FechaRelatorio:
+        if (FCupomAcbr) {
+          FCupomAcbr->FechaRelatorio();
+        } else {
+          FPosPrinter->PullarLinha();
+          FPosPrinter->CortarImpressao();
+          if (StatusVenda == TStatusVenda::stsOperacaoTEF) StatusVenda = TStatusVenda::stsFinalizada;
+        }
+        break;
+      case ComandoECFTEF::PulaLinhas:
+        if (FCupomAcbr) {
+          FCupomAcbr->PulaLinhasEntreCupons();
+          FCupomAcbr->CortaPapel(true);
+          dep_.esperar(200);
+        } else {
+          FPosPrinter->PullarLinha();
+          FPosPrinter->CortarImpressao();
+        }
+        break;
+      case ComandoECFTEF::SubTotaliza:
+        if (StatusVenda == TStatusVenda::stsIniciada) StatusVenda = TStatusVenda::stsEmPagamento;
+        break;
+      case ComandoECFTEF::CancelaCupom:
+        FACBrTEF->CancelarPendentes();
+        StatusVenda = TStatusVenda::stsCancelada;
+        break;
+    }
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    throw;
+  }
+}
+
+void TControllerTEF::AoImprimirVia(TipoRelatorioTEF tipo, const std::vector<std::string>& linhas,
+                                   const RespostaGerenciador& resposta) {
+  if (FCupomAcbr) {
+    if (tipo == TipoRelatorioTEF::Gerencial)
+      FCupomAcbr->LinhaRelatorioGerencial(JuntarLinhas(linhas));
+    else
+      FCupomAcbr->CupomVinculado(FNumeroCupom, FCodMoeda, FValorVenda, linhas, FQtdeVias);
+    return;
+  }
+  // PayGo prints administrative and cancellation receipts only after the
+  // manager's operation ends: the answer is kept for that step.
+  std::string cabecalho = resposta.Cabecalho();
+  std::string arquivo = cabecalho == "CNC"   ? FResposta + "IntPos_canc.001"
+                        : cabecalho == "ADM" ? FResposta + "IntPos_adm.001"
+                                             : "";
+  if (!arquivo.empty()) GravarArquivoAtomico(arquivo, resposta.arquivo.Bytes());
+  for (const auto& linha : linhas) FPosPrinter->AdicionarLinhaImpressao(linha);
+}
+
+bool TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
+                                      double pValor, int pNumParcela, TTipoCartao pTipoCartao,
+                                      int QtdeCartao) {
+  std::lock_guard lock(guarda_);
+  auto& tef = Componente();
+  StatusVenda = TStatusVenda::stsEmPagamento;
+  FValorVenda = pValor;
+  FNumeroCupom = pNumeroCupom;
+  FCodMoeda = CodMoedaECF;
+  // A stop answered in an earlier sale must not end this one.
+  FUltimaMensagem.clear();
+  // Instalments and card type are asked by the manager itself.
+  (void)pNumParcela;
+  (void)pTipoCartao;
+  bool aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0);
+  auto pendentes = tef.Pendentes();
+  if (pendentes.empty() || static_cast<int>(pendentes.size()) != QtdeCartao) {
+    if (FUltimaMensagem.rfind(kContinuar, 0) == 0) throw EZandrino(FUltimaMensagem);
+    return aprovada;
+  }
+  const auto& resposta = pendentes[static_cast<size_t>(QtdeCartao - 1)];
+  TRespostaTEF retorno;
+  retorno.FNSU = resposta.NSU();
+  retorno.FBandeira = resposta.Bandeira();
+  retorno.FOperador = resposta.Rede();
+  retorno.FCodigoAutorizacao = resposta.CodigoAutorizacao();
+  retorno.FComprovante1via = JuntarLinhas(resposta.LinhasPrimeiraVia());
+  retorno.FComprovante = retorno.FComprovante1via;
+  retorno.FComprovante2via = JuntarLinhas(resposta.LinhasSegundaVia());
+  retorno.FComprovanteCompleto = resposta.arquivo.Texto();
+  retorno.FQtdeParcela = resposta.QtdeParcelas();
+  retorno.FFinalizacao = resposta.Finalizacao();
+  RetornoTEF = std::move(retorno);
+  StatusVenda = TStatusVenda::stsFinalizada;
+  return aprovada;
+}
+
+bool TControllerTEF::EnviarCNF(const std::string&) {
+  std::lock_guard lock(guarda_);
+  Componente().ConfirmarPendentes();
+  return true;
+}
+
+void TControllerTEF::CancelaTransacaoTEF() {
+  std::lock_guard lock(guarda_);
+  Componente().CancelarPendentes();
+  StatusVenda = TStatusVenda::stsCancelada;
+}
+
+void TControllerTEF::CancelaPendenteTEF(const std::string&, bool) {
+  std::lock_guard lock(guarda_);
+  Componente().CancelarPendentes();
+}
+
+void TControllerTEF::DesistirDaImpressao() {
+  if (FACBrTEF) FACBrTEF->CancelarPendentes();
+  StatusVenda = TStatusVenda::stsCancelada;
+  Operador_().Informar(kTitulo, kNaoEfetuada);
+}
+
+bool TControllerTEF::ImprimirLinhaFiscal(IImpressoraFiscalTEF& ecf, const std::string& linha) {
+  for (;;) {
+    try {
+      ecf.LinhaRelatorioGerencial(linha);
+      return true;
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+    }
+    bool emRelatorioOuSemPapel = false;
+    try {
+      emRelatorioOuSemPapel = ecf.Estado() == "Relatório" || ecf.PoucoPapel();
+    } catch (const std::exception&) {
+      // A printer that cannot even report its state needs the reconnect.
+    }
+    if (!Operador_().Perguntar(kTitulo, kSemResposta, true)) {
+      DesistirDaImpressao();
+      return false;
+    }
+    if (!emRelatorioOuSemPapel) {
+      try {
+        ecf.Reconectar();
+      } catch (const std::exception& erro) {
+        TLog::SalvarLog(erro);
+      }
+    }
+  }
+}
+
+bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
+                                         const std::string& pCodMoedaPagto,
+                                         const std::string& pComprovante, double pValor,
+                                         IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar,
+                                         bool pReimpressao, bool pADM) {
+  std::lock_guard lock(guarda_);
+  if (pCupomAcbr) {
+    StatusVenda = TStatusVenda::stsFinalizada;
+    try {
+      pCupomAcbr->AbreCupomVinculado(pNumeroCupom, pCodMoedaPagto, pValor);
+      auto linhas = Linhas(pComprovante);
+      bool desistiu = false;
+      for (int via = 0; via < FQtdeVias && !desistiu; ++via) {
+        std::string ultima;
+        for (const auto& linha : linhas) {
+          if (!ImprimirLinhaFiscal(*pCupomAcbr, linha)) {
+            desistiu = true;
+            break;
+          }
+          ultima = linha;
+        }
+        // Feeds the copy past the cutter before the next one starts.
+        for (int extra = 0; extra < 3 && !desistiu && FQtdeVias > 1; ++extra)
+          desistiu = !ImprimirLinhaFiscal(*pCupomAcbr, ultima);
+      }
+      try {
+        pCupomAcbr->FechaRelatorio();
+      } catch (const std::exception& erro) {
+        if (!desistiu) throw;
+        TLog::SalvarLog(erro);
+      }
+      return !desistiu;
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+      if (FACBrTEF) FACBrTEF->CancelarPendentes();
+      Operador_().Informar(kTitulo, kNaoEfetuada);
+      return false;
+    }
+  }
+
+  bool daRespostaAtual = pCancelar || pReimpressao || pADM;
+  std::string completo, primeira, segunda;
+  if (daRespostaAtual) {
+    auto resposta = Componente().RespostaAtual();
+    completo = resposta.arquivo.Texto();
+    primeira = JuntarLinhas(resposta.LinhasPrimeiraVia());
+    segunda = JuntarLinhas(resposta.LinhasSegundaVia());
+  } else if (RetornoTEF) {
+    completo = RetornoTEF->FComprovanteCompleto;
+    primeira = RetornoTEF->FComprovante1via;
+    segunda = RetornoTEF->FComprovante2via;
+  }
+  std::string texto = FViaTef == "Comprovante Completo"     ? completo
+                      : FViaTef == "Primeira e Segunda Via" ? primeira + "\r\n" + segunda
+                                                            : primeira;
+  try {
+    for (int via = 0; via < FQtdeVias; ++via) ImprimirTextoWindows(texto, pADM, daRespostaAtual);
+    return true;
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    return false;
+  }
+}
+
+void TControllerTEF::ImprimirTextoWindows(const std::string& texto, bool pADM,
+                                          bool usarRespostaAtual) {
+  // The named printer is printed to directly: the system default is never
+  // changed for it.
+  std::string impressora = FImpressora.empty() ? dep_.impressoraPadrao() : FImpressora;
+  dep_.esperar(FSleep * 4);
+  int corte = -1;
+  if (FCortaPapel && !pADM && FGerenciadorTEF == GerenciadorTEF::PayGo && FACBrTEF) {
+    if (usarRespostaAtual) {
+      corte = FACBrTEF->RespostaAtual().QtdeLinhasPrimeiraVia();
+    } else {
+      auto pendentes = FACBrTEF->Pendentes();
+      if (!pendentes.empty()) corte = pendentes[0].QtdeLinhasPrimeiraVia();
+    }
+  }
+  std::string documento;
+  auto enviar = [&]() {
+    if (documento.empty()) return;
+    try {
+      dep_.imprimirTexto(impressora, documento, "Comprovante TEF");
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+      throw EZandrino("Error Printing text.");
+    }
+    documento.clear();
+  };
+  auto linhas = Linhas(texto);
+  for (size_t i = 0; i < linhas.size(); ++i) {
+    if (Aparar(linhas[i]) == "<1B>w") {
+      enviar();
+      continue;
+    }
+    if (static_cast<int>(i) == corte) enviar();
+    documento += linhas[i] + "\n";
+  }
+  enviar();
+}
+
+void TControllerTEF::ImprimirReciboArquivo(const std::string& arquivo, bool pCancelar,
+                                           bool pReimpressao, bool pADM) {
+  Componente().CarregarResposta(arquivo);
+  ImprimirComprovante("0", "", "", 0, nullptr, pCancelar, pReimpressao, pADM);
+  dep_.esperar(5000);
+  std::error_code ignorado;
+  fs::remove(arquivo, ignorado);
+}
+
+std::string TControllerTEF::TextoFinal(const std::string& pRede, const std::string& pNsu,
+                                       double pValorTotal) {
+  std::string texto = "Última Transação TEF Cancelada\nRede: " + pRede + "\n";
+  if (!pNsu.empty()) texto += "NSU: " + pNsu + "\n";
+  if (pValorTotal > 0) texto += "Valor: " + FormatoGeral(pValorTotal);
+  return texto;
+}
+
+// Keyboard and mouse are never blocked on this system, so the unblocking that
+// precedes cancellations has nothing to undo.
+std::string TControllerTEF::EnviarCNC(const std::string& pRede, const std::string& pNsu,
+                                      const std::string&, const std::string&, double pValorTotal,
+                                      bool bMsgTranNaoEfetuada) {
+  std::lock_guard lock(guarda_);
+  std::string texto =
+      bMsgTranNaoEfetuada ? "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n" : "";
+  if (!Componente().CNC(pRede, pNsu, std::chrono::system_clock::now(), pValorTotal))
+    throw EZandrino("Não foi possível efetuar o cancelamento!");
+  if (FGerenciadorTEF == GerenciadorTEF::PayGo) {
+    std::string arquivo = FResposta + "IntPos_canc.001";
+    if (fs::exists(arquivo))
+      ImprimirReciboArquivo(arquivo, true, false, false);
+    else
+      texto += "Não foi possível gerar o comprovante de cancelamento!\r\n";
+  }
+  return texto + TextoFinal(pRede, pNsu, pValorTotal);
+}
+
+std::string TControllerTEF::EnviarNCN(const std::string& pRede, const std::string& pNsu,
+                                      const std::string& pFinalizado,
+                                      const std::string& pNumeroCupom, double pValorTotal,
+                                      bool bMsgTranNaoEfetuada) {
+  std::lock_guard lock(guarda_);
+  std::string texto =
+      bMsgTranNaoEfetuada ? "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n" : "";
+  Componente().NCN(pRede, pNsu, pFinalizado, pValorTotal, pNumeroCupom);
+  return texto + TextoFinal(pRede, pNsu, pValorTotal);
+}
+
+void TControllerTEF::SolicitaAdm() {
+  std::lock_guard lock(guarda_);
+  StatusVenda = TStatusVenda::stsOperacaoTEF;
+  try {
+    if (!Componente().ADM()) throw EZandrino("Não foi possível efetuar o processo ADM!");
+    std::string arquivo = FResposta + "IntPos_adm.001";
+    if (FGerenciadorTEF == GerenciadorTEF::PayGo && fs::exists(arquivo))
+      ImprimirReciboArquivo(arquivo, false, false, true);
+  } catch (...) {
+    StatusVenda = TStatusVenda::stsFinalizada;
+    throw;
+  }
+  StatusVenda = TStatusVenda::stsFinalizada;
+}
+
+void TControllerTEF::ADMTEF() {
+  auto controlador = Processo();
+  if (!controlador) throw EZandrino("Nenhum gerenciador TEF válido configurado.");
+  std::lock_guard lock(controlador->guarda_);
+  if (!controlador->Componente().ADM()) throw EZandrino("Não foi possível efetuar o processo ADM!");
+}
+
+bool TControllerTEF::PreparaReimpressaoTEF(const std::string& pComprovante) {
+  std::lock_guard lock(guarda_);
+  std::string texto;
+  for (size_t i = 0; i < pComprovante.size(); ++i) {
+    if (pComprovante[i] == '\\' && i + 1 < pComprovante.size() && pComprovante[i + 1] == 'n') {
+      texto += "\r\n";
+      ++i;
+    } else {
+      texto += pComprovante[i];
+    }
+  }
+  std::string arquivo = FResposta + "IntPos_reimp.001";
+  try {
+    GravarArquivoAtomico(arquivo, Utf8ParaCp1252(texto));
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    return false;
+  }
+  ImprimirReciboArquivo(arquivo, false, true, false);
+  return true;
+}
+
+bool TControllerTEF::GPAtivo(bool, bool) {
+  std::lock_guard lock(guarda_);
+  Componente().ATV();
+  return true;
+}
+
+}  // namespace zandrino
