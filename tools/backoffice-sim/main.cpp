@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <cstdio>
@@ -86,6 +87,14 @@ int main(int argc, char** argv) {
   const int trabalhadores = opcoes.trabalhadores;
   servidor.new_task_queue = [trabalhadores] { return new httplib::ThreadPool(trabalhadores); };
   simulador.Instalar(servidor);
+  // The library listens with a backlog of 5: a burst of clients would wait for SYN
+  // retries. Keep the listening socket to widen its backlog once bound.
+  int soqueteEscuta = -1;
+  servidor.set_socket_options([&soqueteEscuta](socket_t soquete) {
+    int sim = 1;
+    setsockopt(soquete, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    soqueteEscuta = soquete;
+  });
 
   int porta = opcoes.porta;
   if (porta == 0) {
@@ -97,6 +106,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "backoffice-sim: não foi possível escutar em %s:%d\n", opcoes.endereco.c_str(), opcoes.porta);
     return 1;
   }
+  if (soqueteEscuta >= 0) ::listen(soqueteEscuta, SOMAXCONN);
   // The socket already listens (connections queue in its backlog), so the port can be
   // announced before the accept loop starts.
   if (!opcoes.arquivoPorta.empty()) {
