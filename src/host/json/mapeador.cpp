@@ -325,6 +325,15 @@ bool LerLogico(const JsonEntrada& json) {
   FalharConversao("true ou false", json);
 }
 
+double RealDeFloat(float valor) {
+  if (!std::isfinite(valor)) return valor;
+  char texto[32];
+  auto [fim, erro] = std::to_chars(texto, texto + sizeof texto, valor);
+  double convertido = valor;
+  if (erro == std::errc()) std::from_chars(texto, fim, convertido);
+  return convertido;
+}
+
 JsonEntrada ParaEntrada(const JsonSaida& json) {
   // Walked without recursion: the conversion below recurses per level.
   std::vector<std::pair<const JsonSaida*, int>> pendentes{{&json, 1}};

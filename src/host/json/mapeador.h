@@ -205,6 +205,9 @@ int64_t LerInteiro(const JsonEntrada& json, int64_t minimo, int64_t maximo);
 uint64_t LerNatural(const JsonEntrada& json, uint64_t maximo);
 double LerReal(const JsonEntrada& json);
 bool LerLogico(const JsonEntrada& json);
+// The double that prints as the float's shortest text: 0.1f travels as 0.1,
+// not 0.10000000149011612.
+double RealDeFloat(float valor);
 
 // The input of a reader; refuses (EZandrino) values nested deeper than any
 // model, which the conversion would walk recursively.
@@ -255,7 +258,12 @@ struct ConversorJson<I> {
 
 template <std::floating_point R>
 struct ConversorJson<R> {
-  static JsonSaida Escrever(R valor) { return static_cast<double>(valor); }
+  static JsonSaida Escrever(R valor) {
+    if constexpr (std::same_as<R, float>)
+      return json_detalhe::RealDeFloat(valor);
+    else
+      return static_cast<double>(valor);
+  }
   static void Ler(const JsonEntrada& json, R& valor) {
     if (json.is_null()) return;
     const double lido = json_detalhe::LerReal(json);

@@ -89,6 +89,13 @@ TEST(Mapeador, VaziosSaoEscritosENulos) {
   EXPECT_EQ(json.size(), 20u);
 }
 
+TEST(Mapeador, FloatSaiComSeuTextoCurto) {
+  TCompleto c;
+  c.FAliquota = 0.1f;
+  EXPECT_EQ(TextoJson(ParaJson(c)["aliquota"]), "0.1");
+  EXPECT_EQ(DeJson<TCompleto>(ParaTextoJson(c)).FAliquota, 0.1f);
+}
+
 TEST(Mapeador, IdaEVolta) {
   const TCompleto original = Preenchido();
   const std::string texto = ParaTextoJson(original);
