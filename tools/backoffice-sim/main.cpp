@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kUso =
     "uso: backoffice-sim --port N [--bind 127.0.0.1] [--port-file F] [--record F.jsonl]\n"
-    "                    [--api-version TEXTO] [--threads N]\n"
+    "                    [--api-version TEXTO] [--threads N] [--tls-cert F.pem --tls-key F.pem]\n"
     "  --port 0 escolhe uma porta livre; a porta em uso vai para --port-file.\n";
 
 // Workers serve one connection each for as long as it stays open (keep-alive, silent
@@ -32,6 +33,8 @@ struct Opcoes {
   std::string arquivoRegistro;
   std::string versao = "3.261.13.1";
   int trabalhadores = kTrabalhadoresPadrao;
+  std::string certificado;  // with chave: HTTPS, for the web API's "https" setting
+  std::string chave;
 };
 
 bool LerOpcoes(int argc, char** argv, Opcoes& o) {
@@ -51,6 +54,10 @@ bool LerOpcoes(int argc, char** argv, Opcoes& o) {
         o.arquivoRegistro = valor;
       } else if (nome == "--api-version") {
         o.versao = valor;
+      } else if (nome == "--tls-cert") {
+        o.certificado = valor;
+      } else if (nome == "--tls-key") {
+        o.chave = valor;
       } else if (nome == "--threads") {
         o.trabalhadores = std::stoi(valor);
       } else {
@@ -60,7 +67,7 @@ bool LerOpcoes(int argc, char** argv, Opcoes& o) {
       return false;
     }
   }
-  return o.porta >= 0 && o.porta <= 65535 && o.trabalhadores > 0;
+  return o.porta >= 0 && o.porta <= 65535 && o.trabalhadores > 0 && o.certificado.empty() == o.chave.empty();
 }
 
 }  // namespace
@@ -83,7 +90,17 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   zandrino::sim::Simulador simulador(opcoes.versao, opcoes.arquivoRegistro);
-  httplib::Server servidor;
+  std::unique_ptr<httplib::Server> servidorPtr;
+  if (opcoes.certificado.empty()) {
+    servidorPtr = std::make_unique<httplib::Server>();
+  } else {
+    servidorPtr = std::make_unique<httplib::SSLServer>(opcoes.certificado.c_str(), opcoes.chave.c_str());
+  }
+  httplib::Server& servidor = *servidorPtr;
+  if (!servidor.is_valid()) {
+    std::fprintf(stderr, "backoffice-sim: certificado ou chave inválidos\n");
+    return 1;
+  }
   const int trabalhadores = opcoes.trabalhadores;
   servidor.new_task_queue = [trabalhadores] { return new httplib::ThreadPool(trabalhadores); };
   simulador.Instalar(servidor);

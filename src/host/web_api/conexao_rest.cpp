@@ -80,6 +80,7 @@ void TConexaoREST::ConectaAPI(const std::string& url, const std::string& body,
     PedidoHttp pedido;
     pedido.metodo = Fmethod;
     pedido.timeoutMs = timeout;
+    pedido.arquivoCA = LerIni(kSecaoAPIWeb, kChaveCertificadoCA, CaminhoIni(), "");
 
     if (UsaBasic()) {
       pedido.usuarioBasic = Fuser;

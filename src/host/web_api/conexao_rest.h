@@ -21,6 +21,9 @@ std::string EnderecoAPIWeb(const std::string& caminho);
 // Settings key holding the HMAC key of the web API's bearer tokens.
 inline constexpr const char* kSecaoAPIWeb = "API_WEB";
 inline constexpr const char* kChaveJWT = "CHAVE_JWT";
+// PEM file with the certificate (or its CA) of a back office served over HTTPS with a
+// certificate of its own; empty: the system's CA store alone.
+inline constexpr const char* kChaveCertificadoCA = "CERTIFICADO_CA";
 // The key the web API ships with; a shop that changes it on the web API sets the same
 // value under API_WEB/CHAVE_JWT.
 inline constexpr const char* kChaveJWTPadrao = "Qm4tLp9XwVc2Rn7Ks0Jd5Fh8Gy1Tz3Ub6Ea9Wq2Ho4M=";

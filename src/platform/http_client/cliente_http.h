@@ -29,6 +29,9 @@ struct PedidoHttp {
   // HTTPS peers are checked against the system's CA store; false only for peers the
   // caller trusts by other means (a local service with a self-signed certificate).
   bool verificarCertificado = true;
+  // PEM file of certificates trusted in addition to the system's CA folder (a back office
+  // with its own certificate); empty for the system store only.
+  std::string arquivoCA;
 };
 
 // Its outcome. status 0 means no answer arrived (erro then says why).

@@ -120,6 +120,9 @@ class ClienteHttpCurl : public IClienteHttp {
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, pedido.verificarCertificado ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, pedido.verificarCertificado ? 2L : 0L);
+    // Replaces the bundle file only: the system's hashed CA folder (CURLOPT_CAPATH) is
+    // still searched, so public peers keep working.
+    if (!pedido.arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, pedido.arquivoCA.c_str());
 
     if (!pedido.proxy.empty()) {
       curl_easy_setopt(c, CURLOPT_PROXY, pedido.proxy.c_str());

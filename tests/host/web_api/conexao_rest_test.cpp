@@ -272,5 +272,27 @@ TEST_F(ConexaoRESTTeste, NoAnswerGivesStatusZeroAndEmptyResponse) {
   sim_->LimparRoteiro();
 }
 
+// With "https" on, the back office's own certificate is trusted through the settings.
+TEST_F(ConexaoRESTTeste, HttpsBackOfficeIsReachedWithItsCertificateFromTheSettings) {
+  const auto cert = teste::GerarCertificadoLoopback(pasta_);
+  SimBackoffice tls({"--tls-cert", cert.certificado, "--tls-key", cert.chave});
+  EstadoProcesso::Instancia().DefinirServidorAPIWeb(tls.Endereco());
+  EstadoProcesso::Instancia().DefinirUsaHttps(true);
+
+  TConexaoREST semConfianca;
+  semConfianca.ConectaAPI(EnderecoAPIWeb("/healthcheckdatabase"), "", {}, {}, TTipoRequisicao::Get, 5000);
+  EXPECT_EQ(semConfianca.status(), 0);
+
+  {
+    std::ofstream ini(pasta_ + "/zandrino.ini");
+    ini << "[API_WEB]\nCERTIFICADO_CA=" << cert.certificado << "\n";
+  }
+  TConexaoREST conexao;
+  conexao.ConectaAPI(EnderecoAPIWeb("/healthcheckdatabase"), "", {}, {}, TTipoRequisicao::Get, 5000);
+  EXPECT_EQ(conexao.status(), 200) << conexao.erro();
+  EXPECT_EQ(conexao.response(), "ok");
+  EXPECT_EQ(tls.Chamadas()[0]["headers"]["authorization"], "Bearer " + conexao.tokenJWT());
+}
+
 }  // namespace
 }  // namespace zandrino

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -216,6 +217,40 @@ TEST_F(ClienteHttpTeste, OneInstancePerThreadWorksInParallel) {
   for (auto& t : linhas) t.join();
   for (int i = 0; i < kLinhas; ++i) EXPECT_EQ(acertos[i], kChamadas) << "thread " << i;
   EXPECT_EQ(sim_->Chamadas("/quelmar/cupom").size(), static_cast<size_t>(kLinhas * kChamadas));
+}
+
+// A peer whose certificate is not in the trusted store gets no call; trusting its
+// certificate file, or switching the check off, reaches it.
+TEST(ClienteHttpTls, PeerCertificateIsCheckedAgainstTheTrustedStore) {
+  const auto pasta = std::filesystem::temp_directory_path() / ("tls-" + std::to_string(getpid()));
+  std::filesystem::create_directories(pasta);
+  const auto cert = teste::GerarCertificadoLoopback(pasta.string());
+  {
+    SimBackoffice sim({"--tls-cert", cert.certificado, "--tls-key", cert.chave});
+    struct Caso {
+      const char* nome;
+      bool verificar;
+      std::string arquivoCA;
+      long status;
+    };
+    const std::vector<Caso> casos = {
+        {"self-signed, system store", true, "", 0},
+        {"self-signed, its file trusted", true, cert.certificado, 200},
+        {"check switched off", false, "", 200},
+    };
+    auto cliente = CriarClienteHttp();
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(caso.nome);
+      PedidoHttp p;
+      p.url = sim.Url("/healthcheckdatabase");
+      p.verificarCertificado = caso.verificar;
+      p.arquivoCA = caso.arquivoCA;
+      const RespostaHttp r = cliente->Executar(p);
+      EXPECT_EQ(r.status, caso.status) << r.erro;
+      EXPECT_EQ(r.erro.empty(), caso.status != 0);
+    }
+  }
+  std::filesystem::remove_all(pasta);
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ namespace {
 constexpr auto kEsperaInicio = std::chrono::seconds(20);
 constexpr auto kEsperaFim = std::chrono::seconds(20);
 
-httplib::Client ClienteControle(int porta) {
-  httplib::Client cliente("127.0.0.1", porta);
+httplib::Client ClienteControle(const std::string& base) {
+  httplib::Client cliente(base);
+  // The test's own certificate: the control calls only need to reach the sim.
+  cliente.enable_server_certificate_verification(false);
   cliente.set_connection_timeout(5);
   cliente.set_read_timeout(10);
   return cliente;
@@ -32,11 +34,21 @@ httplib::Client ClienteControle(int porta) {
 
 }  // namespace
 
+CertificadoLoopback GerarCertificadoLoopback(const std::string& pasta) {
+  CertificadoLoopback c{pasta + "/certificado.pem", pasta + "/chave.pem"};
+  const std::string comando = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1"
+                              " -addext subjectAltName=IP:127.0.0.1 -keyout '" + c.chave + "' -out '" +
+                              c.certificado + "' >/dev/null 2>&1";
+  if (std::system(comando.c_str()) != 0) throw std::runtime_error("openssl req falhou");
+  return c;
+}
+
 SimBackoffice::SimBackoffice(const std::vector<std::string>& argumentosExtras) {
   std::string modelo = (std::filesystem::temp_directory_path() / "backoffice-sim-XXXXXX").string();
   if (mkdtemp(modelo.data()) == nullptr) throw std::runtime_error("mkdtemp falhou");
   pasta_ = modelo;
   const std::string arquivoPorta = pasta_ + "/porta";
+  for (const auto& a : argumentosExtras) tls_ = tls_ || a == "--tls-cert";
 
   std::vector<std::string> argumentos = {ZANDRINO_BACKOFFICE_SIM, "--port", "0", "--port-file", arquivoPorta};
   argumentos.insert(argumentos.end(), argumentosExtras.begin(), argumentosExtras.end());
@@ -92,10 +104,12 @@ int SimBackoffice::Parar() {
 
 std::string SimBackoffice::Endereco() const { return "127.0.0.1:" + std::to_string(porta_); }
 
-std::string SimBackoffice::Url(const std::string& caminho) const { return "http://" + Endereco() + caminho; }
+std::string SimBackoffice::Url(const std::string& caminho) const {
+  return (tls_ ? "https://" : "http://") + Endereco() + caminho;
+}
 
 nlohmann::json SimBackoffice::Chamadas(const std::string& prefixo) const {
-  auto cliente = ClienteControle(porta_);
+  auto cliente = ClienteControle(Url(""));
   httplib::Params consulta{{"path", prefixo}};
   auto resposta = cliente.Get("/__sim/calls", consulta, httplib::Headers{});
   if (!resposta || resposta->status != 200) throw std::runtime_error("GET /__sim/calls falhou");
@@ -103,13 +117,13 @@ nlohmann::json SimBackoffice::Chamadas(const std::string& prefixo) const {
 }
 
 void SimBackoffice::LimparChamadas() {
-  auto cliente = ClienteControle(porta_);
+  auto cliente = ClienteControle(Url(""));
   auto resposta = cliente.Delete("/__sim/calls");
   if (!resposta || resposta->status != 200) throw std::runtime_error("DELETE /__sim/calls falhou");
 }
 
 void SimBackoffice::Roteirizar(const nlohmann::json& regra) {
-  auto cliente = ClienteControle(porta_);
+  auto cliente = ClienteControle(Url(""));
   auto resposta = cliente.Post("/__sim/script", regra.dump(), "application/json");
   if (!resposta || resposta->status != 200) {
     throw std::runtime_error("POST /__sim/script recusado: " + (resposta ? resposta->body : std::string("sem resposta")));
@@ -117,7 +131,7 @@ void SimBackoffice::Roteirizar(const nlohmann::json& regra) {
 }
 
 void SimBackoffice::LimparRoteiro() {
-  auto cliente = ClienteControle(porta_);
+  auto cliente = ClienteControle(Url(""));
   auto resposta = cliente.Delete("/__sim/script");
   if (!resposta || resposta->status != 200) throw std::runtime_error("DELETE /__sim/script falhou");
 }

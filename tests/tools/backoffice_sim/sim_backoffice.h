@@ -7,8 +7,17 @@
 
 namespace zandrino::teste {
 
+// A self-signed certificate for 127.0.0.1 made with the openssl tool in `pasta`:
+// `certificado` and `chave` are PEM files. Raises std::runtime_error on failure.
+struct CertificadoLoopback {
+  std::string certificado;
+  std::string chave;
+};
+CertificadoLoopback GerarCertificadoLoopback(const std::string& pasta);
+
 // Runs the backoffice-sim program on a free loopback port for one test (or fixture)
-// and talks to its control paths. Stops it (SIGTERM) and removes its folder when
+// and talks to its control paths. With "--tls-cert"/"--tls-key" among the extra
+// arguments it serves HTTPS and Url() says so. Stops it (SIGTERM) and removes its folder when
 // destroyed. Raises std::runtime_error when the program cannot be started.
 class SimBackoffice {
  public:
@@ -20,7 +29,7 @@ class SimBackoffice {
   int Porta() const { return porta_; }
   // "127.0.0.1:<port>", the form the web-API server setting takes.
   std::string Endereco() const;
-  // "http://127.0.0.1:<port>" followed by `caminho`.
+  // "http://127.0.0.1:<port>" (or https) followed by `caminho`.
   std::string Url(const std::string& caminho) const;
   // Folder of this run (port file; put a --record file here too).
   const std::string& Pasta() const { return pasta_; }
@@ -40,6 +49,7 @@ class SimBackoffice {
   std::string pasta_;
   pid_t pid_ = -1;
   int porta_ = 0;
+  bool tls_ = false;
 };
 
 }  // namespace zandrino::teste
