@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/core/programa.h"
+#include "host/log/destinos_log.h"
 #include "host/operator/operador_roteirizado.h"
 #include "host/settings/settings.h"
 #include "platform/base/erro.h"
@@ -69,6 +70,8 @@ class ControllerTEFTeste : public ::testing::Test {
     DefinirPrograma(pasta_, "zandrino");
     fs::create_directories(pasta_ + "req");
     fs::create_directories(pasta_ + "resp");
+    // Print failures are logged: their Datadog records stay on loopback.
+    GravarIni("DATADOG", "URL", "http://127.0.0.1:9/v1/input", CaminhoIni());
     Ini("TefReq", pasta_ + "req");
     Ini("TefResp", pasta_ + "resp");
     Ini("TempoEsperaTEF", "0");
@@ -81,6 +84,9 @@ class ControllerTEFTeste : public ::testing::Test {
   void TearDown() override {
     parar_ = true;
     linha_.join();
+    // The sender reads the intake address when it sends: the settings file
+    // must outlive the queue.
+    AguardarEnviosDatadog(20000);
     fs::remove_all(pasta_);
   }
   void Ini(const std::string& chave, const std::string& valor) {
