@@ -174,8 +174,10 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
         std::string codigo = equipamento_->RetornaCodAli(ChaveAliquota(a.aliquota));
         int i = TDadosReducaoZ::RetornaIndex(reg.FImpostos, codigo);
         if (i < 0) continue;
-        double diferenca = LerTextoValor(reg.FImpostos[i].FValor) - a.total;
-        if (diferenca >= -0.3 && diferenca <= 0.3)
+        // Compared in ten-thousandths (the amount texts' precision), so a
+        // difference of exactly 0,30 is not lost to binary rounding.
+        long long diferenca = std::llround((LerTextoValor(reg.FImpostos[i].FValor) - a.total) * 10000.0);
+        if (diferenca >= -3000 && diferenca <= 3000)
           reg.FImpostos[i] = {codigo, TextoValorZ(a.aliquota), TextoValorZ(a.total)};
       }
       movimento = ultima.dataMovimento;

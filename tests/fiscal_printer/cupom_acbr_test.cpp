@@ -12,6 +12,7 @@
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 #include "fixture_ecf.h"
+#include "host/operator/operador_roteirizado.h"
 
 namespace zandrino {
 namespace {
@@ -247,6 +248,25 @@ TEST_F(CupomACBRTest, SangriaSuprimentoERelatorios) {
   EXPECT_EQ(json::parse(ecf_->ProgramaRelatorioGerencial("ident paf-ecf  "))["valor"]["indice"], "02");
   EXPECT_EQ(json::parse(ecf_->RelatorioGerencial({"LINHA 1", "LINHA 2"}, 2))["status"], 0);
   EXPECT_EQ(json::parse(ecf_->NumGRG())["valor"], "000002");
+}
+
+TEST_F(CupomACBRTest, MensagemDePoucoPapelSoQuandoHabilitada) {
+  auto operador = std::make_shared<OperadorRoteirizado>();
+  DefinirOperador(operador);
+  Conectar();
+  Papel("POUCO");
+  ecf_->PulaLinhas(1);
+  EXPECT_TRUE(operador->Caixas().empty());
+  EXPECT_EQ(json::parse(ecf_->HabilitarMsgPoucoPapel())["status"], 0);
+  operador->ResponderPergunta(false);  // the answer is ignored
+  EXPECT_EQ(json::parse(ecf_->PulaLinhas(1))["status"], 0);
+  ASSERT_EQ(operador->Caixas().size(), 1u);
+  EXPECT_EQ(operador->Caixas()[0].titulo, "Atenção");
+  EXPECT_EQ(operador->Caixas()[0].texto, "Detectado pouco papel");
+  ecf_->DesabilitarMsgPoucoPapel();
+  ecf_->PulaLinhas(1);
+  EXPECT_EQ(operador->Caixas().size(), 1u);
+  DefinirOperador(std::make_shared<OperadorSemJanela>());
 }
 
 TEST_F(CupomACBRTest, ProgramaAcessoUmaOperacaoPorVez) {

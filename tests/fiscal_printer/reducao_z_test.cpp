@@ -2,6 +2,8 @@
 
 #include "fixture_ecf.h"
 #include "fiscal_printer/cupom_class.h"
+#include "platform/ecf/ecf_virtual.h"
+#include "platform/ecf/modelos_ecf.h"
 
 namespace zandrino {
 namespace {
@@ -116,6 +118,55 @@ TEST_F(ReducaoZTest, SemConexaoNaoHaReducao) {
   ecf_->ConectaECF();
   EXPECT_THROW(ecf_->ReducaoZ("1", TDataHora{}), EZandrino);
   EXPECT_TRUE(ArquivosIntegra("REDZ_").empty());
+}
+
+// A device whose reading after the Z differs from the one before it (as
+// printers that round their totals differently do), installed as the driver
+// of another model the way a protocol driver would be.
+class ECFTotalAlterado : public ECFVirtual {
+ public:
+  ECFTotalAlterado(double diferenca, std::string subModelo) : diferenca_(diferenca), subModelo_(std::move(subModelo)) {}
+  DadosReducaoZECF DadosUltimaReducaoZ() override {
+    auto d = ECFVirtual::DadosUltimaReducaoZ();
+    d.aliquotas[0].total += diferenca_;
+    return d;
+  }
+  IdentificacaoECF Identificacao() override {
+    auto id = ECFVirtual::Identificacao();
+    id.subModelo = subModelo_;
+    return id;
+  }
+
+ private:
+  double diferenca_;
+  std::string subModelo_;
+};
+
+TEST_F(ReducaoZTest, TotalQueMudouEntreAsLeiturasSoESubstituidoAte0v3) {
+  struct Caso {
+    const char* nome;
+    double diferenca;
+    std::string subModelo;
+    std::string esperado;
+  };
+  for (const Caso& caso : {Caso{"diferenca 0,2", 0.2, "X", "20,20"}, Caso{"diferenca -0,3", -0.3, "X", "19,70"},
+                           Caso{"diferenca 0,31", 0.31, "X", "20,00"},
+                           // The MP-4200 answers the tax, not the base: 20 at 18 % reads as 111,1111.
+                           Caso{"MP-4200 fora da faixa", 0, "MP-4200 TH FI", "111,1111"}}) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    RegistrarDriverECF(NumeroModeloECF("Daruma"),
+                       [&] { return std::make_unique<ECFTotalAlterado>(caso.diferenca, caso.subModelo); });
+    ecf_ = Criar("Daruma");
+    ASSERT_EQ(json::parse(ecf_->ConectaECF())["status"], 0);
+    EXPECT_EQ(ecf_->InformacaoECF().MarcaImpressora, "Daruma");
+    Cupom(20);
+    auto z = DeJson<TDadosReducaoZ>(ecf_->ReducaoZ("1", TDataHora{}));
+    EXPECT_EQ(Valor(z.FImpostos, "01T1800"), caso.esperado);
+    ecf_.reset();
+    RegistrarDriverECF(NumeroModeloECF("Daruma"), nullptr);
+  }
 }
 
 TEST(ValoresDaReducaoZ, TextosDosValores) {
