@@ -83,38 +83,10 @@ std::string Formatar(std::chrono::system_clock::time_point t, const char* format
   return buf;
 }
 
-std::string FormatarDataHora(const TDataHora& d, bool comAnoLongo) {
-  TPartesDataHora p = d.Partes();
-  char buf[32];
-  if (comAnoLongo)
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", p.Dia, p.Mes, p.Ano);
-  else
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", p.Dia, p.Mes, p.Ano % 100);
-  return buf;
-}
-
-std::string FormatarHora(const TDataHora& d) {
-  TPartesDataHora p = d.Partes();
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.Hora, p.Minuto, p.Segundo);
-  return buf;
-}
-
 std::string Zeros(int n, int largura) {
   std::string s = std::to_string(n);
   if (static_cast<int>(s.size()) < largura) s.insert(0, largura - s.size(), '0');
   return s;
-}
-
-double LerValorZ(const std::string& texto) {
-  std::string t = texto;
-  for (auto& c : t)
-    if (c == ',') c = '.';
-  try {
-    return std::stod(t);
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 TECFAliquota ParaRegistro(const AliquotaECF& a) {
@@ -400,6 +372,16 @@ std::string TCupomACBR::PulaLinhas(int numLinhas) {
     ecf_.PulaLinhas(numLinhas);
     return true;
   });
+}
+
+TDataHora TCupomACBR::LerDataHora() {
+  std::lock_guard lock(guarda_);
+  return ParaDataHora(ecf_.DataHora());
+}
+
+std::string TCupomACBR::LerContador(const std::string& nome) {
+  std::lock_guard lock(guarda_);
+  return Zeros(ecf_.Contador(nome), nome == "CRO" || nome == "CRZ" || nome == "CDC" ? 4 : 6);
 }
 
 // --- state and counters ------------------------------------------------------------

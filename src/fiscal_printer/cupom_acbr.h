@@ -76,6 +76,10 @@ class TCupomACBR {
   // into a cancelled-sale file. True when something was cancelled.
   bool VerificaCupomAberto();
   std::string PulaLinhas(int numLinhas);
+  // The device's clock and a counter as values, for callers inside their own
+  // error guard (the coupon controller); they raise on a device error.
+  TDataHora LerDataHora();
+  std::string LerContador(const std::string& nome);  // "COO", "CCF", ...
 
   // --- state and counters ---
   std::string Estado();

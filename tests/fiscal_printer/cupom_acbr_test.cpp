@@ -35,7 +35,9 @@ TEST_F(CupomACBRTest, ConexaoPorModelo) {
     json r = json::parse(ecf->ConectaECF());
     EXPECT_EQ(r["status"], caso.status);
     EXPECT_EQ(ecf->Ativo(), caso.ativo);
-    if (caso.modelo == "Nenhum") EXPECT_EQ(r["valor"], "True");
+    if (caso.modelo == "Nenhum") {
+      EXPECT_EQ(r["valor"], "True");
+    }
     if (caso.status == 8) {
       EXPECT_EQ(r["valor"], "False");
       EXPECT_TRUE(Logou(caso.modelo));
@@ -99,6 +101,8 @@ TEST_F(CupomACBRTest, CicloCompletoDoCupom) {
   EXPECT_EQ(Cupom(10), "000001");
   EXPECT_EQ(json::parse(ecf_->Numcupom()), json::parse(R"({"status":0,"valor":"000001"})"));
   EXPECT_EQ(json::parse(ecf_->NumCCF())["valor"], "000001");
+  EXPECT_EQ(ecf_->LerContador("CCF"), "000001");
+  EXPECT_EQ(ecf_->LerDataHora().Partes().Ano, TDataHora::AgoraLocal().Partes().Ano);
   EXPECT_DOUBLE_EQ(json::parse(ecf_->VendaBruta())["valor"].get<double>(), 15.0);
   EXPECT_DOUBLE_EQ(json::parse(ecf_->TotalSubstituicaoTributaria())["valor"].get<double>(), 5.0);
   EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Livre");

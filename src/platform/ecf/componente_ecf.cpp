@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <sstream>
 
@@ -50,6 +53,26 @@ std::string Numero(double v) {
 }  // namespace
 
 ComponenteECF::ComponenteECF() = default;
+
+std::vector<std::string> ComponenteECF::ListarPortasSeriais(int maximo) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> portas;
+  std::error_code erro;
+  for (const auto& entrada : fs::directory_iterator("/dev", erro)) {
+    std::string nome = entrada.path().filename().string();
+    for (const char* prefixo : {"ttyS", "ttyUSB", "ttyACM"})
+      if (nome.rfind(prefixo, 0) == 0 && nome.size() > std::string(prefixo).size()) portas.push_back(entrada.path());
+  }
+  // ttyS2 before ttyS10: by prefix, then by number.
+  std::sort(portas.begin(), portas.end(), [](const std::string& a, const std::string& b) {
+    auto corte = [](const std::string& s) { return s.find_first_of("0123456789"); };
+    std::string pa = a.substr(0, corte(a)), pb = b.substr(0, corte(b));
+    if (pa != pb) return pa < pb;
+    return std::atoi(a.c_str() + corte(a)) < std::atoi(b.c_str() + corte(b));
+  });
+  if (static_cast<int>(portas.size()) > maximo) portas.resize(static_cast<size_t>(std::max(0, maximo)));
+  return portas;
+}
 ComponenteECF::~ComponenteECF() {
   try {
     Desativar();

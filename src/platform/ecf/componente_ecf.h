@@ -20,6 +20,10 @@ class ComponenteECF {
   ComponenteECF();
   ~ComponenteECF();
 
+  // Serial ports present on this machine (at most `maximo`), in name order,
+  // for the settings window's port list.
+  static std::vector<std::string> ListarPortasSeriais(int maximo = 64);
+
   // --- configuration (before Ativar) ---
   void DefinirModelo(int numero);           // a number of the model list
   int Modelo() const;

@@ -387,5 +387,10 @@ TEST(ModelosECF, ModeloSemDriverRecusaAtivacaoNomeandoOModelo) {
   }
 }
 
+TEST(PortasSeriais, SoDispositivosSeriaisAteOLimite) {
+  for (const auto& porta : ComponenteECF::ListarPortasSeriais()) EXPECT_EQ(porta.rfind("/dev/tty", 0), 0u) << porta;
+  EXPECT_TRUE(ComponenteECF::ListarPortasSeriais(0).empty());
+}
+
 }  // namespace
 }  // namespace zandrino
