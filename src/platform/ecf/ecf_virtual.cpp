@@ -980,6 +980,8 @@ void ECFVirtual::CancelaCupom() {
       // The last coupon may be cancelled while it is the last document issued
       // and its day has not been reduced.
       if (!m.doc.tipo.empty()) throw EECF("Há um documento aberto que não é um Cupom Fiscal");
+      if (EstadoDe(m, Hoje(c)) == EstadoECF::RequerZ)
+        throw EECF("Redução Z pendente: o cupom de " + DiaBr(m.diaMovimento) + " não pode mais ser cancelado");
       if (m.ultimoDoc.tipo != "CF" || m.ultimoDoc.coo != m.coo)
         throw EECF("Último documento não é um Cupom Fiscal: não é possível cancelar");
       DocV alvo = m.ultimoDoc;

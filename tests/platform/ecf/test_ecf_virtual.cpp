@@ -219,13 +219,18 @@ TEST_F(ECFVirtualTest, CancelamentosLevamOValorAoTotalizadorDeCancelamento) {
   ecf_->CancelaCupom();
   EXPECT_EQ(ecf_->Contador("COO"), coo + 1);
   EXPECT_THROW(ecf_->CancelaCupom(), EECF);  // nothing left to cancel
+  CupomSimples(5);
+  MudarDia(1);
+  EXPECT_THROW(ecf_->CancelaCupom(), EECF);  // yesterday's coupon waits for its Z
+  MudarDia(0);
+  ecf_->CancelaCupom();
 
   auto d = ecf_->DadosReducaoZ();
-  EXPECT_DOUBLE_EQ(d.cancelamentoICMS, 40.0);
+  EXPECT_DOUBLE_EQ(d.cancelamentoICMS, 45.0);
   EXPECT_DOUBLE_EQ(d.aliquotas[0].total, 0);
-  EXPECT_DOUBLE_EQ(d.vendaBruta, 40.0);
+  EXPECT_DOUBLE_EQ(d.vendaBruta, 45.0);
   EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 0);
-  EXPECT_EQ(d.ccf, 2);
+  EXPECT_EQ(d.ccf, 3);
 }
 
 TEST_F(ECFVirtualTest, ComprovantesNaoFiscaisSangriaSuprimentoEVinculado) {
