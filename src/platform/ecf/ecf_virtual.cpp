@@ -840,7 +840,8 @@ void ECFVirtual::VendeItem(const std::string& codigo, const std::string& descric
     if (item.desconto) m.totais[Desconto(item.totalizador)] += item.desconto;
     if (item.acrescimo) m.totais[Acrescimo(item.totalizador)] += item.acrescimo;
     char qtd[32];
-    std::snprintf(qtd, sizeof qtd, "%.3f", item.qtdMil / 1000.0);
+    std::snprintf(qtd, sizeof qtd, "%lld,%03lld", static_cast<long long>(item.qtdMil / 1000),
+                  static_cast<long long>(item.qtdMil % 1000));
     Imprimir(m, c, Zeros(static_cast<int64_t>(m.doc.itens.size()), 3) + " " + codigo + " " + descricao);
     Imprimir(m, c, Colunas(std::string(qtd) + " " + unidade + " X " + Moeda(std::llround(item.unitMil / 10.0)) +
                                " " + item.totalizador,
