@@ -1,6 +1,7 @@
 #include "host/http/servidor_http.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include "host/http/fila_por_conexao.h"
 #include "platform/base/erro.h"
@@ -78,10 +79,18 @@ void ServidorHttp::Escutar(const std::string& host, int porta) {
   auto servidor = std::make_unique<httplib::Server>();
   servidor->new_task_queue = [] { return new FilaPorConexao(LimiteConexoes); };
   servidor->set_tcp_nodelay(true);
+  // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
+  // would let a second Zandrino share the port instead of being refused.
+  servidor->set_socket_options([](int sock) {
+    int sim = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+  });
   servidor->set_keep_alive_max_count(100000);
   servidor->set_keep_alive_timeout(5);
   servidor->set_payload_max_length(64 * 1024 * 1024);
-  servidor->set_pre_routing_handler([this](const httplib::Request& entrada, httplib::Response& saida) {
+  // One handler for every path and verb: the chain and the route table
+  // decide everything (the library reads the body before calling it).
+  auto atender = [this](const httplib::Request& entrada, httplib::Response& saida) {
     Requisicao requisicao = Converter(entrada);
     Resposta resposta;
     try {
@@ -92,8 +101,14 @@ void ServidorHttp::Escutar(const std::string& host, int porta) {
       resposta.Enviar("Internal Server Error", 500);
     }
     Escrever(resposta, entrada, saida);
-    return httplib::Server::HandlerResponse::Handled;
-  });
+  };
+  const std::string todos = ".*";
+  servidor->Get(todos, atender);
+  servidor->Post(todos, atender);
+  servidor->Put(todos, atender);
+  servidor->Patch(todos, atender);
+  servidor->Delete(todos, atender);
+  servidor->Options(todos, atender);
 
   int escolhida = porta;
   bool ligado = porta == 0 ? (escolhida = servidor->bind_to_any_port(host)) > 0
@@ -105,6 +120,9 @@ void ServidorHttp::Escutar(const std::string& host, int porta) {
   auto* bruto = servidor.get();
   servidor_ = std::move(servidor);
   escuta_ = std::thread([bruto] { bruto->listen_after_bind(); });
+  // The library ignores a stop that comes before its accept loop runs: wait
+  // for the loop, so a stop right after a start is never lost.
+  while (!bruto->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void ServidorHttp::Parar() {
