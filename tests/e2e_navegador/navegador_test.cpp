@@ -1,0 +1,67 @@
+// A real browser: a page from another origin calls the service with fetch and
+// Basic credentials (the Authorization header makes Chromium send a preflight).
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "servico_teste.h"
+
+namespace zandrino::teste {
+namespace {
+
+std::string Pagina(int portaServico) {
+  const std::string base = "http://127.0.0.1:" + std::to_string(portaServico);
+  return R"(<!doctype html><html><body><pre id="r">esperando</pre><script>
+const credenciais = {'Authorization': 'Basic ' + btoa('quelmar:tobruva')};
+async function chamar() {
+  const saida = [];
+  const get = await fetch(')" + base + R"(/conexao/conexao', {headers: credenciais});
+  saida.push('GET ' + get.status + ' ' + await get.text());
+  const post = await fetch(')" + base + R"(/atualizador/salvaemplogada?empresa_logada=33',
+      {method: 'POST', headers: Object.assign({'Content-Type': 'application/json'}, credenciais), body: '{}'});
+  saida.push('POST ' + post.status + ' ' + await post.text());
+  const semSenha = await fetch(')" + base + R"(/conexao/conexao');
+  saida.push('ANON ' + semSenha.status + ' ' + await semSenha.text());
+  return saida.join('|');
+}
+chamar().then(t => document.getElementById('r').textContent = 'fim:' + t)
+        .catch(e => document.getElementById('r').textContent = 'erro:' + e);
+</script></body></html>)";
+}
+
+TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
+  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+
+  httplib::Server origem;
+  const std::string html = Pagina(servico.PortaServico());
+  origem.Get("/", [&](const httplib::Request&, httplib::Response& resposta) {
+    resposta.set_content(html, "text/html; charset=UTF-8");
+  });
+  int portaOrigem = origem.bind_to_any_port("127.0.0.1");
+  std::thread escuta([&] { origem.listen_after_bind(); });
+
+  const std::string perfil = servico.Pasta() + "/chromium-perfil";
+  const std::string saida = servico.Pasta() + "/chromium.out";
+  auto navegador = ProcessoFilho::Iniciar(
+      "/usr/bin/chromium",
+      {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+       "--disable-background-networking", "--disable-component-update", "--disable-sync",
+       "--disable-dev-shm-usage", "--user-data-dir=" + perfil, "--virtual-time-budget=10000",
+       "--dump-dom", "http://127.0.0.1:" + std::to_string(portaOrigem) + "/"},
+      servico.Pasta(), saida);
+  bool terminou = Aguardar([&] { return !navegador.Rodando(); }, 90000);
+  origem.stop();
+  escuta.join();
+  ASSERT_TRUE(terminou) << "chromium did not finish";
+
+  const std::string dom = LerTexto(saida);
+  EXPECT_NE(dom.find("fim:GET 200 ok|POST 200 ok|ANON 401 Authorization not found"), std::string::npos) << dom;
+}
+
+}  // namespace
+}  // namespace zandrino::teste
