@@ -4,6 +4,9 @@
 
 #include <mutex>
 
+#include "host/log/log.h"
+#include "host/settings/embaralhador.h"
+#include "host/settings/senha_circunflexo.h"
 #include "host/settings/settings.h"
 
 namespace zandrino {
@@ -24,6 +27,20 @@ Assinatura AssinaturaArquivo(const std::string& caminho) {
           static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
+// The accepted password never stays in the file in the clear: a value typed
+// by hand is scrambled behind "^" at its first read.
+std::string LerSenhaServico(const std::string& caminho) {
+  const std::string guardada = LerIni("AUTENTICACAO", "SENHA", caminho, "tobruva");
+  if (!guardada.empty() && guardada[0] == '^') return Desembaralhar(guardada.substr(1), kEmbaralhadorServico);
+  if (LerIni("AUTENTICACAO", "SENHA", caminho, "").empty()) return guardada;  // the default, not stored
+  try {
+    GravarIni("AUTENTICACAO", "SENHA", SenhaCircunflexo(guardada, kEmbaralhadorServico), caminho);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+  return guardada;
+}
+
 }  // namespace
 
 CredenciaisServico LerCredenciaisServico() {
@@ -38,9 +55,10 @@ CredenciaisServico LerCredenciaisServico() {
   std::lock_guard lock(guarda);
   if (!lido || caminho != caminhoLido || !(atual == assinaturaLida)) {
     credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, "quelmar");
-    credenciais.senha = LerIni("AUTENTICACAO", "SENHA", caminho, "tobruva");
+    credenciais.senha = LerSenhaServico(caminho);
     caminhoLido = caminho;
-    assinaturaLida = atual;
+    // The write-back above changed the file: take its new signature.
+    assinaturaLida = AssinaturaArquivo(caminho);
     lido = true;
   }
   return credenciais;

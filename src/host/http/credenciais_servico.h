@@ -4,7 +4,7 @@
 namespace zandrino {
 
 // The user and password the service accepts (AUTENTICACAO/USUARIO and
-// AUTENTICACAO/SENHA; "^"-scrambled values are accepted too).
+// AUTENTICACAO/SENHA, kept scrambled behind "^" in the file).
 struct CredenciaisServico {
   std::string usuario;
   std::string senha;

@@ -32,6 +32,9 @@ inline constexpr ParametrosEmbaralhador kEmbaralhadorRegistroECF1{
     kMultiplicadorConfiguracao, kSomadorConfiguracao, 0x2D63};
 inline constexpr ParametrosEmbaralhador kEmbaralhadorRegistroECF2{
     kMultiplicadorConfiguracao, kSomadorConfiguracao, 0x5B8E};
+// The password the local service accepts (AUTENTICACAO/SENHA).
+inline constexpr ParametrosEmbaralhador kEmbaralhadorServico{
+    kMultiplicadorConfiguracao, kSomadorConfiguracao, 0x3F72};
 // TDataFile content and the database password ("%&" prefix).
 inline constexpr ParametrosEmbaralhador kEmbaralhadorArquivoDados{
     kMultiplicadorArquivoDados, kSomadorArquivoDados, 0x6A51};

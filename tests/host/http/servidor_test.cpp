@@ -195,6 +195,11 @@ TEST_F(ServidorTest, CredentialsFollowTheSettingsFile) {
   auto nova = cliente.Get("/conexao/conexao");
   ASSERT_TRUE(nova);
   EXPECT_EQ(nova->status, 200);
+  // The password typed by hand is kept scrambled from its first use on.
+  const std::string guardada = LerIni("AUTENTICACAO", "SENHA", CaminhoIni(), "");
+  EXPECT_EQ(guardada.rfind("^", 0), 0u) << guardada;
+  EXPECT_EQ(Cliente().Get("/conexao/conexao")->status, 401);
+  EXPECT_EQ(cliente.Get("/conexao/conexao")->status, 200);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# GET /conexao/conexao through the whole service (authentication, access log,
+# error trap, query keys, compression, JSON, conditional GET) against a bare
+# server of the same HTTP library answering "ok", at 4 and 64 connections;
+# and the service's resident memory idle and under load.
+#
+#   bench/servico/run.sh [seconds per run, default 10]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ROOT=$(pwd)
+DURACAO=${1:-10}
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target zandrino backoffice-sim bench-servidor-puro >/dev/null
+
+TMP=$(mktemp -d)
+PIDS=()
+limpar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$TMP"; }
+trap limpar EXIT
+
+build/tools/backoffice-sim/backoffice-sim --port 0 --port-file "$TMP/sim.port" >/dev/null 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$TMP/sim.port" ] && break; sleep 0.05; done
+SIM=$(cat "$TMP/sim.port")
+cat > "$TMP/zandrino.ini" <<INI
+[Servidor]
+porta=0
+[API_WEB]
+servidor=127.0.0.1:$SIM
+[DATADOG]
+URL=http://127.0.0.1:$SIM/v1/input
+[Banco]
+EnviarVersao=N
+INI
+build/zandrino --service --headless --home "$TMP" > "$TMP/zandrino.out" 2>&1 &
+ZPID=$!
+PIDS+=($ZPID)
+for _ in $(seq 200); do grep -q "escutando na porta" "$TMP/zandrino.out" && break; sleep 0.05; done
+ZPORTA=$(sed -n 's/.*escutando na porta \([0-9]*\).*/\1/p' "$TMP/zandrino.out")
+
+build/bench/servico/bench-servidor-puro 0 > "$TMP/puro.out" &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$TMP/puro.out" ] && break; sleep 0.05; done
+PPORTA=$(sed -n 's/porta //p' "$TMP/puro.out")
+
+rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
+AUTH="Authorization: Basic cXVlbG1hcjp0b2JydXZh"
+
+# wrk's latency table gives 50% and 99%; times are normalised to milliseconds.
+medir() {  # url connections -> "rps p50ms p99ms"
+  wrk -t2 -c"$2" -d"${DURACAO}s" --latency -H "$AUTH" "$1" > "$TMP/wrk.out"
+  awk '
+    function ms(v) { if (v ~ /us$/) return v/1000; if (v ~ /ms$/) return v+0; if (v ~ /s$/) return v*1000; return v }
+    /Requests\/sec/ {rps=$2}
+    $1=="50%" {p50=ms($2)}
+    $1=="99%" {p99=ms($2)}
+    END {printf "%.0f %.3f %.3f\n", rps, p50, p99}' "$TMP/wrk.out"
+}
+
+sleep 1
+IDLE=$(rss $ZPID)
+printf "%-12s %5s %12s %10s %10s\n" server conns "requests/s" "p50 ms" "p99 ms"
+for c in 4 64; do
+  read -r prps pp50 pp99 < <(medir "http://127.0.0.1:$PPORTA/conexao/conexao" "$c")
+  ( sleep $((DURACAO / 2)); rss $ZPID > "$TMP/rss.$c" ) &
+  read -r zrps zp50 zp99 < <(medir "http://127.0.0.1:$ZPORTA/conexao/conexao" "$c")
+  wait
+  printf "%-12s %5s %12s %10s %10s\n" bare "$c" "$prps" "$pp50" "$pp99"
+  printf "%-12s %5s %12s %10s %10s\n" zandrino "$c" "$zrps" "$zp50" "$zp99"
+  awk -v z="$zrps" -v p="$prps" -v c="$c" 'BEGIN {printf "ratio at %s connections: %.2f of the bare server\n", c, z/p}'
+done
+echo "zandrino resident memory: idle ${IDLE} KiB, under load (4 conns) $(cat "$TMP/rss.4") KiB, (64 conns) $(cat "$TMP/rss.64") KiB"
