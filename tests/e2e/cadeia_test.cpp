@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "servico_teste.h"
 
 namespace zandrino::teste {
@@ -145,6 +147,38 @@ TEST_F(CadeiaTest, AccessLogHasOneLinePerRequestWithCredentialsMasked) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("cXVlbG1hcjp0b2JydXZh"), std::string::npos);
+}
+
+TEST_F(CadeiaTest, BureauSettingsRoutes) {
+  servico_->GravarIni("BOAVISTA_CDL", "CODIGOCDL", "123");
+  servico_->GravarIni("BOAVISTA_CDL", "SENHA", "segredo");
+  auto cliente = servico_->Cliente();
+  auto boaVista = cliente.Get("/boavista/ini");
+  ASSERT_TRUE(boaVista);
+  EXPECT_EQ(boaVista->status, 200);
+  auto envelope = nlohmann::ordered_json::parse(boaVista->body);
+  EXPECT_EQ(envelope["codigo"], 200);
+  EXPECT_EQ(envelope["json"], "");
+  auto ini = nlohmann::ordered_json::parse(envelope["mensagem"].get<std::string>());
+  std::vector<std::string> chaves;
+  for (auto& item : ini.items()) chaves.push_back(item.key());
+  EXPECT_EQ(chaves, (std::vector<std::string>{"bvcdlCodigoCdl", "bvcdlCodigoAssociado", "bvcdlCodigoFilial",
+                                              "bvcdlSenha", "bvcdlUsuario", "bvcdlWsdl", "bvcdlUrl",
+                                              "bvcdlWsdlConsulta", "bvcdlUrlConsulta"}));
+  EXPECT_EQ(ini["bvcdlCodigoCdl"], "123");
+  EXPECT_EQ(ini["bvcdlUsuario"], "");
+  // The password is never sent back.
+  EXPECT_EQ(boaVista->body.find("segredo"), std::string::npos);
+
+  auto semEmpresa = cliente.Get("/serasa/ini?empresa=");
+  ASSERT_TRUE(semEmpresa);
+  EXPECT_EQ(semEmpresa->status, 400);
+  EXPECT_EQ(semEmpresa->body,
+            "{\"codigo\":400,\"mensagem\":\"Parametros em branco ou não informados: EMPRESA\",\"json\":\"\"}");
+  auto comEmpresa = cliente.Get("/serasa/ini?empresa=1");
+  ASSERT_TRUE(comEmpresa);
+  EXPECT_EQ(comEmpresa->status, 200);
+  EXPECT_EQ(comEmpresa->body, "");
 }
 
 }  // namespace
