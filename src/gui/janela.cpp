@@ -1,0 +1,126 @@
+#include "gui/janela.h"
+
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "gui/aviso_tef_qt.h"
+#include "gui/despacho_janela.h"
+#include "gui/janela_principal.h"
+#include "gui/operador_qt.h"
+#include "host/log/destinos_log.h"
+
+namespace zandrino {
+namespace {
+
+std::mutex guardaAviso;
+std::shared_ptr<IAvisoTEF> avisoAtual;
+
+void DefinirAviso(std::shared_ptr<IAvisoTEF> aviso) {
+  std::lock_guard lock(guardaAviso);
+  avisoAtual = std::move(aviso);
+}
+
+bool Definida(const char* variavel) {
+  const char* valor = std::getenv(variavel);
+  return valor && *valor;
+}
+
+std::string UsuarioSistema() {
+  if (auto* conta = getpwuid(getuid())) return conta->pw_name;
+  return std::to_string(getuid());
+}
+
+// SIGINT and SIGTERM are the system closing the program: they are blocked in
+// every thread and noted here; the window's thread looks at the note and
+// closes in order.
+class VigiaSinais {
+ public:
+  VigiaSinais() {
+    sigemptyset(&sinais_);
+    sigaddset(&sinais_, SIGINT);
+    sigaddset(&sinais_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sinais_, nullptr);
+    linha_ = std::thread([this] {
+      const timespec espera{0, 200'000'000};
+      while (!parar_)
+        if (sigtimedwait(&sinais_, nullptr, &espera) > 0) recebido_ = true;
+    });
+  }
+  ~VigiaSinais() {
+    parar_ = true;
+    linha_.join();
+  }
+  bool Recebido() const { return recebido_; }
+
+ private:
+  sigset_t sinais_;
+  std::atomic<bool> parar_{false};
+  std::atomic<bool> recebido_{false};
+  std::thread linha_;
+};
+
+}  // namespace
+
+bool PodeMostrarJanela(bool semJanela) {
+  if (semJanela) return false;
+  return Definida("DISPLAY") || Definida("WAYLAND_DISPLAY") || Definida("QT_QPA_PLATFORM");
+}
+
+std::shared_ptr<IAvisoTEF> AvisoTEFAtual() {
+  std::lock_guard lock(guardaAviso);
+  return avisoAtual;
+}
+
+int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServico, AcoesJanela acoes) {
+  // Blocked before Qt starts its own threads, so they all inherit the mask.
+  VigiaSinais vigia;
+
+  QApplication aplicacao(argc, argv);
+  aplicacao.setApplicationName("Zandrino");
+  // The window lives hidden in the notification area; closing a message box
+  // then must not end the program.
+  aplicacao.setQuitOnLastWindowClosed(false);
+
+  auto despacho = std::make_shared<DespachoJanela>();
+  auto operador = std::make_shared<OperadorQt>(despacho);
+  DefinirOperador(operador);
+
+  int codigo = 0;
+  {
+    JanelaPrincipal janela(chave, *operador, std::move(acoes), iniciarServico);
+    auto aviso = std::make_shared<AvisoTEFQt>(despacho, &janela);
+    DefinirAviso(aviso);
+    janela.AoEncerrar([despacho] {
+      // Requests still waiting for a box get the headless answers now, so
+      // the server can stop without waiting for them.
+      despacho->Encerrar();
+      QCoreApplication::quit();
+    });
+    QTimer sinais;
+    QObject::connect(&sinais, &QTimer::timeout, &janela, [&] {
+      if (vigia.Recebido()) janela.FecharPeloSistema(UsuarioSistema());
+    });
+    sinais.start(250);
+    janela.showMinimized();
+    if (!janela.Encerrada()) codigo = aplicacao.exec();
+    DefinirAviso(nullptr);
+    despacho->Encerrar();
+    DefinirOperador(std::make_shared<OperadorSemJanela>());
+  }
+  chave.Parar();
+  chave.DescarregarLogAcesso();
+  AguardarEnviosDatadog(2000);
+  return codigo;
+}
+
+}  // namespace zandrino
