@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/controladores_processo.h"
 #include "app/rotas.h"
 #include "host/core/programa.h"
 #include "host/core/versao.h"
@@ -72,6 +73,8 @@ void Fechar(ChaveEscuta& chave) {
   TLog::SalvarLogTexto("Tentativa de fechar zandrino");
   TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
   chave.Parar();
+  PararReenvioCanceladas();
+  LiberarControladores();
   chave.DescarregarLogAcesso();
   AguardarEnviosDatadog(2000);
 }
@@ -115,12 +118,14 @@ int Executar(const Opcoes& opcoes) {
       std::exit(1);
     });
   };
+  etapas.prepararControladores = PrepararControladores;
   etapas.registrarRotas = RegistrarRotas;
   etapas.inicioUnico = [] {
     ConfigurarProxyCurl();
     TControllerVersaoWeb::Salvar();
   };
   ChaveEscuta chave(std::move(etapas));
+  IniciarReenvioCanceladas();
 
   bool escutando = false;
   if (opcoes.servico) {

@@ -1,0 +1,124 @@
+#include "app/controladores_processo.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "fiscal_printer/controller_cupom.h"
+#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/core/requisicao.h"
+#include "host/log/log.h"
+#include "host/settings/settings.h"
+#include "tef/controller_tef.h"
+
+namespace zandrino {
+namespace {
+
+constexpr auto kIntervaloReenvio = std::chrono::milliseconds(3000);
+
+int Inteiro(const std::string& texto) {
+  try {
+    size_t fim = 0;
+    int valor = std::stoi(texto, &fim);
+    return fim == texto.size() ? valor : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The window's timer, as a thread: it runs a pass only while enabled, and is
+// disabled during the pass so passes never pile up behind a slow back office.
+class TemporizadorReenvio {
+ public:
+  void Iniciar() {
+    std::lock_guard lock(guarda_);
+    if (thread_.joinable()) return;
+    parar_ = false;
+    thread_ = std::thread([this] { Rodar(); });
+  }
+  void Parar() {
+    {
+      std::lock_guard lock(guarda_);
+      parar_ = true;
+    }
+    sinal_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void Habilitar() {
+    std::lock_guard lock(guarda_);
+    habilitado_ = true;
+  }
+
+ private:
+  void Rodar() {
+    std::unique_lock lock(guarda_);
+    while (!parar_) {
+      sinal_.wait_for(lock, kIntervaloReenvio, [this] { return parar_; });
+      if (parar_ || !habilitado_) continue;
+      habilitado_ = false;
+      lock.unlock();
+      ReenviaVendasCanceladas();
+      lock.lock();
+      habilitado_ = true;
+    }
+  }
+
+  std::mutex guarda_;
+  std::condition_variable sinal_;
+  std::thread thread_;
+  bool parar_ = false;
+  bool habilitado_ = false;
+};
+
+TemporizadorReenvio& Temporizador() {
+  static TemporizadorReenvio temporizador;
+  return temporizador;
+}
+
+}  // namespace
+
+void PrepararControladores() {
+  const std::string ini = CaminhoIni();
+  auto cupom = TControllerCupom::Processo();
+  if (!cupom) {
+    cupom = std::make_shared<TControllerCupom>(TControllerCupom::EquipamentoDasConfiguracoes());
+    TControllerCupom::DefinirProcesso(cupom);
+  }
+
+  TControllerTEF::DefinirProcesso(nullptr);
+  const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
+  if (gerenciador.empty() || gerenciador == "Nenhum") return;
+  int espera = Inteiro(LerIni("TEF", "Timeout", ini, "0"));
+  if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+  IImpressoraFiscalTEF* impressora =
+      LerIni("ECF", "Modelo", ini, "") == "Nenhum" ? nullptr : &cupom->ImpressoraTEF();
+  try {
+    TControllerTEF::DefinirProcesso(std::make_shared<TControllerTEF>(Maiusculas(gerenciador), impressora));
+  } catch (const std::exception& erro) {
+    // Listening goes on without card payments; the TEF routes say so.
+    TLog::SalvarLog(erro);
+  }
+}
+
+void LiberarControladores() {
+  if (auto cupom = TControllerCupom::Processo()) {
+    try {
+      cupom->Desativar();
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+    }
+  }
+  // The TEF controller prints on the fiscal printer: it goes first.
+  TControllerTEF::DefinirProcesso(nullptr);
+  TControllerCupom::DefinirProcesso(nullptr);
+}
+
+void IniciarReenvioCanceladas() {
+  DefinirHabilitarReenvio([] { Temporizador().Habilitar(); });
+  Temporizador().Iniciar();
+}
+
+void PararReenvioCanceladas() { Temporizador().Parar(); }
+
+}  // namespace zandrino

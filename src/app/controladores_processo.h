@@ -1,0 +1,20 @@
+#pragma once
+
+namespace zandrino {
+
+// The shared device controllers of the process, prepared at every press of
+// the listen switch: the one coupon controller is created on the first press
+// (from the ECF section of the settings); the TEF controller is created anew
+// on every press when a manager is configured (section TEF), printing its
+// receipts on the fiscal printer unless the ECF model is "Nenhum".
+void PrepararControladores();
+// Close: the fiscal printer is deactivated and both controllers are freed.
+void LiberarControladores();
+
+// The resend of cancelled sales: a background thread that, once enabled (by
+// the first coupon or manual card sale), sends the cancelled-sale files every
+// 3000 ms. Start once at start-up; stop before the process ends.
+void IniciarReenvioCanceladas();
+void PararReenvioCanceladas();
+
+}  // namespace zandrino

@@ -1,0 +1,378 @@
+#include "fiscal_printer/controller_cupom.h"
+
+#include <cmath>
+#include <ctime>
+#include <nlohmann/json.hpp>
+
+#include "host/core/programa.h"
+#include "host/integration/documentos.h"
+#include "host/integration/funcao_class.h"
+#include "host/log/log.h"
+#include "host/operator/operador.h"
+#include "host/settings/settings.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+#include "tef/controller_tef.h"
+
+namespace zandrino {
+namespace {
+
+constexpr const char* kFormaNaoCadastrada = "Forma de Pagamento não cadastrada na ECF. Contate o Suporte Quelmar!";
+// Asked when the first card of a coupon is declined: the TEF manager asks it
+// itself only once another card of the coupon was approved.
+constexpr const char* kContinuarOutraForma =
+    "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?";
+
+std::mutex guardaProcesso;
+std::shared_ptr<TControllerCupom>& ControladorProcesso() {
+  static std::shared_ptr<TControllerCupom> controlador;
+  return controlador;
+}
+
+int Inteiro(const std::string& texto, int padrao) {
+  try {
+    size_t fim = 0;
+    int valor = std::stoi(texto, &fim);
+    return fim == texto.size() ? valor : padrao;
+  } catch (const std::exception&) {
+    return padrao;
+  }
+}
+
+int64_t DecimosDeMilesimo(double valor) { return std::llround(valor * 10000.0); }
+
+std::string Maiusculo(std::string texto) {
+  for (char& c : texto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return texto;
+}
+
+std::string Hoje(const char* formato) {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char texto[32];
+  std::strftime(texto, sizeof texto, formato, &local);
+  return texto;
+}
+
+// The device's status answer as a value; raises the way the coupon cycle does.
+std::string IndiceForma(TCupomACBR& ecf, const std::string& descricao) {
+  std::optional<FormaPagamentoECF> forma;
+  try {
+    forma = ecf.BuscaFormaPagamentoDescricao(descricao);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+  if (!forma || forma->indice.empty()) throw EZandrino(kFormaNaoCadastrada);
+  return forma->indice;
+}
+
+}  // namespace
+
+TControllerCupom::TControllerCupom(std::unique_ptr<TEquipamento> pEquipamento, FonteTEF tef)
+    : CupomAcbr_(std::make_unique<TCupomACBR>(std::move(pEquipamento))),
+      impressoraTEF_(*CupomAcbr_),
+      tef_(tef ? std::move(tef) : FonteTEF(TControllerTEF::Processo)) {}
+
+TControllerCupom::~TControllerCupom() = default;
+
+std::unique_ptr<TEquipamento> TControllerCupom::EquipamentoDasConfiguracoes() {
+  const std::string ini = CaminhoIni();
+  auto e = std::make_unique<TEquipamento>();
+  e->Modelo = LerIni("ECF", "Modelo", ini, "");
+  e->Porta = LerIni("ECF", "PortaCom", ini, "");
+  e->TimeOut = Inteiro(LerIni("ECF", "TimeOut", ini, "7"), 7);
+  e->BaudRate = Inteiro(LerIni("ECF", "BaudRate", ini, "9600"), 9600);
+  e->NumLinha = Inteiro(LerIni("ECF", "NumLinhas", ini, "3"), 3);
+  e->ICMSPadrao = NormalizaAliquota(LerIni("ECF", "PercICMS", ini, ""));
+  if (LerIni("ECF", "LogECF", ini, "") == "S") {
+    const std::string pasta = PastaPrograma() + "LogLoja/";
+    try {
+      CriarPasta(pasta);
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+    }
+    e->CaminhoLog = pasta + Hoje("%d%m%Y") + ".txt";
+  }
+  return e;
+}
+
+std::shared_ptr<TControllerCupom> TControllerCupom::Processo() {
+  std::lock_guard lock(guardaProcesso);
+  return ControladorProcesso();
+}
+
+void TControllerCupom::DefinirProcesso(std::shared_ptr<TControllerCupom> controlador) {
+  std::lock_guard lock(guardaProcesso);
+  ControladorProcesso() = std::move(controlador);
+}
+
+std::unique_lock<std::recursive_mutex> TControllerCupom::TravarVenda() {
+  return std::unique_lock<std::recursive_mutex>(venda_);
+}
+
+std::shared_ptr<TControllerTEF> TControllerCupom::TEF() {
+  auto tef = tef_();
+  if (!tef) throw EZandrino(kGerenciadorTEFInativo);
+  return tef;
+}
+
+std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std::string& pEmpresa) {
+  std::lock_guard lock(venda_);
+  try {
+    SalvarJsonVenda(ParaTextoJson(Cupom), std::to_string(Cupom.FCodVenda));
+  } catch (const std::exception&) {
+    // The copy is a convenience; the sale goes on without it.
+  }
+  CupomAcbr_->VerificaCupomAberto();
+  FRetornoCupom = std::make_unique<TCupomRetorno>();
+  auto& r = *FRetornoCupom;
+  r.FCodVenda = Cupom.FCodVenda;
+  try {
+    r.FNrSerie = CupomAcbr_->InformacaoECF().NrSerie;
+    r.FTotalCupom = 0;
+    r.FErroCupom = false;
+    if (ValidaCPFCNPJ(Cupom.FCNPJ))
+      r.FNrCupom = CupomAcbr_->AbreCupom(Cupom.FCNPJ, Cupom.FNome, Cupom.FEndereco);
+    else
+      r.FNrCupom = CupomAcbr_->AbreCupom("", "", "");
+    r.FNrCCF = CupomAcbr_->LerContador("CCF");
+    r.FDtHora = CupomAcbr_->LerDataHora();
+    r.FEmpresa = pEmpresa;
+    const std::string pendente = "PENDENTE_" + std::to_string(Cupom.FCodVenda) + ".json";
+    for (const auto& item : Cupom.FItens) {
+      std::string aliquota =
+          item.FICMS.empty() ? CupomAcbr_->Equipamento().ICMSPadrao : NormalizaAliquota(item.FICMS);
+      // A sale on a printer that is not connected must stop here, not print nothing.
+      ExigirStatusOk(CupomAcbr_->VendeItem(item.FCodigo, item.FDescricao, aliquota, item.FQuantidade,
+                                           item.FValor, item.FDesconto, item.FUnidade, "$"),
+                     "Vender item");
+      TItensRetorno retorno;
+      retorno.FCodITVenda = item.FCodITVenda;
+      retorno.FPercICMS = LerNumeroAliquota(aliquota).value_or(0) / 100.0;
+      retorno.FCodICMSECF = CupomAcbr_->Equipamento().RetornaCodAli(aliquota);
+      r.AddItem(std::move(retorno));
+      TFuncaoClass<TCupomRetorno>::SalvaJsonIntegracao(r, pendente, TTipoArquivo::taECF);
+    }
+  } catch (const std::exception& erro) {
+    r.FErroCupom = true;
+    r.FMensagemErro = erro.what();
+    CupomAcbr_->VerificaCupomAberto();
+    TLog::SalvarLog(erro);
+  }
+  return ParaTextoJson(r);
+}
+
+std::string TControllerCupom::FinalizaCupomFiscal(TCupom& Cupom, const std::string& pEmpresa) {
+  std::lock_guard lock(venda_);
+  if (!FRetornoCupom) {
+    // Finishing without a first step has no coupon of its own: the answer
+    // still names the sale instead of failing on a missing record.
+    FRetornoCupom = std::make_unique<TCupomRetorno>();
+    FRetornoCupom->FCodVenda = Cupom.FCodVenda;
+    FRetornoCupom->FEmpresa = pEmpresa;
+  }
+  FinalizarNoRegistro(Cupom);
+  std::string resposta = ParaTextoJson(*FRetornoCupom);
+  FRetornoCupom.reset();
+  return resposta;
+}
+
+void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom) {
+  auto& r = *FRetornoCupom;
+  bool cartaoAberto = false;
+  std::shared_ptr<TControllerTEF> tef;
+  try {
+    auto& ecf = *CupomAcbr_;
+    ecf.SubtotalizaCupom(Cupom.FValorDescAcresc, "");
+    int64_t troco = DecimosDeMilesimo(Cupom.FValorTroco);
+    for (auto& pagamento : Cupom.FFormaPagamento) {
+      if (pagamento.FCodMoedaECF.empty()) pagamento.FCodMoedaECF = IndiceForma(ecf, pagamento.FDescricaoMoeda);
+      double valor = pagamento.FValor;
+      if (troco != 0 && Maiusculo(pagamento.FDescricaoMoeda).substr(0, 8) == "DINHEIRO") {
+        valor += Cupom.FValorTroco;
+        troco = 0;
+      }
+      ExigirStatusOk(ecf.EfetuaPagamento(pagamento.FCodMoedaECF, valor, "", false), "Efetuar pagamento");
+    }
+    int64_t subtotal = DecimosDeMilesimo(ecf.SubTotal());
+    int64_t pago = DecimosDeMilesimo(ecf.TotalPago() - Cupom.FValorTroco);
+    if (subtotal != pago)
+      throw EZandrino("Valor SubTotal: " + TextoNumeroGeral(subtotal / 10000.0) +
+                      " Valor Total Pago: " + TextoNumeroGeral(pago / 10000.0) + "\r\nFavor Reimprimir o Cupom!");
+
+    int cartao = 1;
+    for (auto& pagamento : Cupom.FFormaPagamento) {
+      if (!pagamento.FUsaTEF) continue;
+      if (pagamento.FCodMoedaECF.empty()) pagamento.FCodMoedaECF = IndiceForma(ecf, pagamento.FDescricaoMoeda);
+      if (!tef) tef = TEF();
+      while (!tef->SolicitaVendaTEF(r.FNrCupom, pagamento.FCodMoedaECF, pagamento.FValor, pagamento.FQtde_Parcela,
+                                    static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao)) {
+        // With no card approved yet the manager does not ask; without a
+        // question here a card that keeps being declined would hold the
+        // printer for ever.
+        if (cartao == 1 && !Operador().Perguntar("Atenção", kContinuarOutraForma, true)) {
+          std::string motivo = tef->UltimaMensagem();
+          throw EZandrino(motivo.empty() ? "Transação não aprovada." : motivo);
+        }
+      }
+      TRespostaTEF resposta = tef->RetornoTEF.value_or(TRespostaTEF{});
+      resposta.FCodCondiVenda = pagamento.FCodCondivenda;
+      resposta.FCodMoedaECF = pagamento.FCodMoedaECF;
+      resposta.FValor = pagamento.FValor;
+      r.AddTEF(std::move(resposta));
+      cartaoAberto = true;
+      ++cartao;
+    }
+
+    if (ecf.FechaCupom(Cupom.FMensagem) && ecf.Equipamento().Modelo != "Bematech")
+      ecf.PulaLinhas(ecf.Equipamento().NumLinha);
+
+    for (const auto& cartaoAprovado : r.FTEF) {
+      if (!tef->ImprimirComprovante(r.FNrCupom, cartaoAprovado.FCodMoedaECF, cartaoAprovado.FComprovante,
+                                    cartaoAprovado.FValor, &impressoraTEF_)) {
+        tef->CancelaTransacaoTEF();
+        cartaoAberto = false;
+        throw EZandrino("Erro ao Imprimir TEF");
+      }
+    }
+    if (!r.FTEF.empty()) tef->EnviarCNF(r.FNrCupom);
+  } catch (const std::exception& erro) {
+    r.FErroCupom = true;
+    r.FMensagemErro = erro.what();
+    TLog::SalvarLog(erro);
+    if (cartaoAberto && tef) {
+      try {
+        tef->CancelaTransacaoTEF();
+      } catch (const std::exception& e) {
+        TLog::SalvarLog(e);
+      }
+    }
+    CupomAcbr_->VerificaCupomAberto();
+  }
+}
+
+std::string TControllerCupom::LeituraX() {
+  std::lock_guard lock(venda_);
+  CupomAcbr_->VerificaCupomAberto();
+  return CupomAcbr_->LeituraX();
+}
+
+std::string TControllerCupom::ReducaoZ(const std::string& pEmpresa, const TDataHora& DataHora) {
+  std::lock_guard lock(venda_);
+  CupomAcbr_->VerificaCupomAberto();
+  return CupomAcbr_->ReducaoZ(pEmpresa, DataHora);
+}
+
+#define ZANDRINO_REPASSA(chamada)  \
+  std::lock_guard lock(venda_);    \
+  return CupomAcbr_->chamada;
+
+std::string TControllerCupom::ConectaECF() { ZANDRINO_REPASSA(ConectaECF()) }
+std::string TControllerCupom::Desativar() { ZANDRINO_REPASSA(Desativar()) }
+std::string TControllerCupom::CancelaCupom() { ZANDRINO_REPASSA(CancelaCupom()) }
+std::string TControllerCupom::Estado() { ZANDRINO_REPASSA(Estado()) }
+std::string TControllerCupom::Numcupom() { ZANDRINO_REPASSA(Numcupom()) }
+std::string TControllerCupom::Sangria(double Valor, const std::string& Obs) { ZANDRINO_REPASSA(Sangria(Valor, Obs)) }
+std::string TControllerCupom::Suprimento(double Valor, const std::string& Obs) {
+  ZANDRINO_REPASSA(Suprimento(Valor, Obs))
+}
+std::string TControllerCupom::FechaRelatorio() { ZANDRINO_REPASSA(FechaRelatorio()) }
+std::string TControllerCupom::RelatorioGerencial(const std::vector<std::string>& Relatorio, int Vias) {
+  ZANDRINO_REPASSA(RelatorioGerencial(Relatorio, Vias))
+}
+std::string TControllerCupom::LinhaRelatorioGerencial(const std::string& Linha) {
+  ZANDRINO_REPASSA(LinhaRelatorioGerencial(Linha))
+}
+std::string TControllerCupom::AbreRelatorioGerencial(int Indice) { ZANDRINO_REPASSA(AbreRelatorioGerencial(Indice)) }
+std::string TControllerCupom::ProgramaRelatorioGerencial(const std::string& Titulo) {
+  ZANDRINO_REPASSA(ProgramaRelatorioGerencial(Titulo))
+}
+bool TControllerCupom::VerificaCupomAberto() { ZANDRINO_REPASSA(VerificaCupomAberto()) }
+std::string TControllerCupom::LeituraMemoriaFiscal(int inicial, int final, bool simplificada) {
+  ZANDRINO_REPASSA(LeituraMemoriaFiscal(inicial, final, simplificada))
+}
+std::string TControllerCupom::LeituraMemoriaFiscalData(const TDataHora& inicial, const TDataHora& final,
+                                                       bool simplificada) {
+  ZANDRINO_REPASSA(LeituraMemoriaFiscalData(inicial, final, simplificada))
+}
+std::string TControllerCupom::LeituraMemoriaFiscalSerial(int inicial, int final, bool simplificada) {
+  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerial(inicial, final, simplificada))
+}
+std::string TControllerCupom::LeituraMemoriaFiscalSerialData(const TDataHora& inicial, const TDataHora& final,
+                                                             bool simplificada) {
+  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerialData(inicial, final, simplificada))
+}
+std::string TControllerCupom::ArquivoMFDData(const TDataHora& inicial, const TDataHora& final, bool ato1704) {
+  ZANDRINO_REPASSA(ArquivoMFDData(inicial, final, ato1704))
+}
+std::string TControllerCupom::ArquivoMFDCOO(int inicial, int final, bool ato1704) {
+  ZANDRINO_REPASSA(ArquivoMFDCOO(inicial, final, ato1704))
+}
+std::string TControllerCupom::ArquivoMFD_DLL2(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMFD_DLL2(Arquivo)) }
+std::string TControllerCupom::ArquivoMF_DLL(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMF_DLL(Arquivo)) }
+std::string TControllerCupom::EspelhoMFDDLLData(const TDataHora& inicial, const TDataHora& final) {
+  ZANDRINO_REPASSA(EspelhoMFDDLLData(inicial, final))
+}
+std::string TControllerCupom::EspelhoMFDDLLCOO(int inicial, int final) {
+  ZANDRINO_REPASSA(EspelhoMFDDLLCOO(inicial, final))
+}
+
+#undef ZANDRINO_REPASSA
+
+void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal& pNaoFiscal) {
+  std::lock_guard lock(venda_);
+  auto& ecf = *CupomAcbr_;
+  try {
+    if (ValidaCPFCNPJ(SomenteNumeros(pNaoFiscal.FCNPJ)))
+      ExigirStatusOk(ecf.AbreNaoFiscal(pNaoFiscal.FCNPJ), "Abrir comprovante não fiscal");
+    else
+      ExigirStatusOk(ecf.AbreNaoFiscal(""), "Abrir comprovante não fiscal");
+    ecf.RegistraItemNaoFiscal(ecf.AchaCNFDescricao("RECEBIMENTO"), pNaoFiscal.FValor, "");
+    for (const auto& pagamento : pNaoFiscal.FFormaPagamento) {
+      std::string indice = pagamento.FIndice.empty() ? IndiceForma(ecf, pagamento.FDescricao) : pagamento.FIndice;
+      ExigirStatusOk(ecf.EfetuaPagamentoNaoFiscal(indice, pagamento.FValor, "", false), "Pagamento não fiscal");
+    }
+    ExigirStatusOk(ecf.FechaNaoFiscal(pNaoFiscal.FObservacao), "Fechar comprovante não fiscal");
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    throw EZandrino(erro.what());
+  }
+}
+
+void TControllerCupom::RelatorioNaoFiscalRec(const TDadosBaixa& pDadosBaixa) {
+  std::lock_guard lock(venda_);
+  auto& ecf = *CupomAcbr_;
+  try {
+    std::string fechamento = pDadosBaixa.Flista.empty() ? "" : pDadosBaixa.Flista[0];
+    if (ValidaCPFCNPJ(SomenteNumeros(pDadosBaixa.Fcnpj)))
+      ExigirStatusOk(ecf.AbreNaoFiscal(pDadosBaixa.Fcnpj), "Abrir comprovante não fiscal");
+    else
+      ExigirStatusOk(ecf.AbreNaoFiscal(""), "Abrir comprovante não fiscal");
+    ecf.RegistraItemNaoFiscal(ecf.AchaCNFDescricao("RECEBIMENTO"), pDadosBaixa.FvalPago, "");
+    ExigirStatusOk(ecf.EfetuaPagamentoNaoFiscal(IndiceForma(ecf, pDadosBaixa.FdescMoeda), pDadosBaixa.FvalPago, "",
+                                                false),
+                   "Pagamento não fiscal");
+    ExigirStatusOk(ecf.FechaNaoFiscal(fechamento), "Fechar comprovante não fiscal");
+    if (pDadosBaixa.Flista.size() == 2) {
+      std::vector<std::string> linhas;
+      std::string atual;
+      for (char c : pDadosBaixa.Flista[1]) {
+        if (c == '\n') {
+          if (!atual.empty() && atual.back() == '\r') atual.pop_back();
+          linhas.push_back(atual);
+          atual.clear();
+        } else {
+          atual += c;
+        }
+      }
+      if (!atual.empty()) linhas.push_back(atual);
+      ExigirStatusOk(ecf.RelatorioGerencial(linhas, 1), "Relatório gerencial");
+    }
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    throw EZandrino(erro.what());
+  }
+}
+
+}  // namespace zandrino

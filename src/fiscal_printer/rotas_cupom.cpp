@@ -1,0 +1,473 @@
+#include "fiscal_printer/rotas_cupom.h"
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fiscal_printer/assinatura_ead.h"
+#include "fiscal_printer/controller_cupom.h"
+#include "fiscal_printer/reenvio_canceladas.h"
+#include "fiscal_printer/registro_paf.h"
+#include "host/core/estado_processo.h"
+#include "host/core/programa.h"
+#include "host/http/parametros_rota.h"
+#include "host/integration/funcao_class.h"
+#include "host/integration/pendentes.h"
+#include "host/json/mensagem.h"
+#include "host/log/log.h"
+#include "host/web_api/conexao_rest.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+
+namespace zandrino {
+namespace {
+
+std::shared_ptr<TControllerCupom> Controlador() {
+  auto controlador = TControllerCupom::Processo();
+  if (!controlador) throw EZandrino("Impressora fiscal não configurada: inicie a escuta do serviço.");
+  return controlador;
+}
+
+std::string PastaECF() {
+  std::string pasta = PastaPrograma() + "ECF/";
+  CriarPasta(pasta);
+  return pasta;
+}
+
+std::string Carimbo(const char* formato) {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char texto[40];
+  std::strftime(texto, sizeof texto, formato, &local);
+  return texto;
+}
+
+std::optional<int> Inteiro(const std::string& texto) {
+  try {
+    size_t fim = 0;
+    int valor = std::stoi(texto, &fim);
+    if (fim == texto.size()) return valor;
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+// A value typed in the shop's number format: decimal comma, no thousands
+// separator ("10,50", "-3", "100").
+std::optional<double> NumeroLocal(const std::string& texto) {
+  if (texto.empty()) return std::nullopt;
+  size_t i = (texto[0] == '-' || texto[0] == '+') ? 1 : 0;
+  bool digito = false, virgula = false;
+  std::string normal = texto.substr(0, i);
+  for (; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      digito = true;
+      normal += c;
+    } else if (c == ',' && !virgula) {
+      virgula = true;
+      normal += '.';
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digito) return std::nullopt;
+  return std::stod(normal);
+}
+
+// A date in the shop's format: dd/mm/yyyy, optionally followed by hh:nn[:ss].
+TDataHora DataLocal(const std::string& texto) {
+  int d = 0, m = 0, a = 0, h = 0, n = 0, s = 0;
+  char resto = 0;
+  int lidos = std::sscanf(texto.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &m, &a, &h, &n, &s, &resto);
+  if (lidos < 3 || lidos == 4 || lidos == 7) throw EZandrino("'" + texto + "' is not a valid date");
+  return TDataHora::DeComponentes(a, m, d, h, n, s);
+}
+
+std::vector<std::string> Linhas(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::string atual;
+  for (char c : texto) {
+    if (c == '\n') {
+      if (!atual.empty() && atual.back() == '\r') atual.pop_back();
+      linhas.push_back(atual);
+      atual.clear();
+    } else {
+      atual += c;
+    }
+  }
+  if (!atual.empty()) linhas.push_back(atual);
+  return linhas;
+}
+
+// Query values sent on to the web API are percent-encoded: a value holding
+// "&" or "=" must not add parameters of its own to the call.
+std::vector<std::string> Codificados(const std::vector<std::string>& valores) {
+  std::vector<std::string> saida;
+  for (const auto& v : valores) saida.push_back(CodificaURL(v));
+  return saida;
+}
+
+TCupomRetorno RetornoComErro(const std::string& mensagem) {
+  TCupomRetorno r;
+  r.FErroCupom = true;
+  r.FMensagemErro = mensagem;
+  return r;
+}
+
+// Tells the back office about a printed coupon, after the web page has its
+// answer: up to six attempts, one second apart after each failure.
+void ReportarCupom(std::string json, std::string empresa, std::string usuario) {
+  std::thread([json = std::move(json), empresa = std::move(empresa), usuario = std::move(usuario)] {
+    for (int tentativa = 1; tentativa <= 6; ++tentativa) {
+      try {
+        TConexaoREST conexao;
+        conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/atualizarcupom?"), json, {"EMPRESA", "USUARIO"},
+                           Codificados({empresa, usuario}), TTipoRequisicao::Post, 60000);
+        if (conexao.status() == 200) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        TLog::SalvarLogTexto("Erro ao atualizar cupom. Tentiva " + std::to_string(tentativa) +
+                             " da rotina AtualizaDadosCupom");
+        TMensagem mensagem;
+        try {
+          DeJson(conexao.response(), mensagem);
+        } catch (const std::exception&) {
+          mensagem.FMensagem = conexao.response();
+        }
+        if (tentativa == 5) throw EZandrino(mensagem.FMensagem);
+      } catch (const std::exception& erro) {
+        TLog::SalvarLog(EZandrino(std::string("Erro ao Atualizar dados cupom: ") + erro.what()));
+      }
+    }
+  }).detach();
+}
+
+// The finishing step: the coupon's payments, cards and close, then its files.
+void Finalizar(Requisicao& requisicao, Resposta& resposta, TControllerCupom& controlador,
+               const std::string& empresa, const std::string& usuario) {
+  TCupom cupom;
+  bool lido = true;
+  try {
+    DeJson(requisicao.corpo, cupom);
+  } catch (const std::exception& erro) {
+    lido = false;
+    TLog::SalvarLog(erro, &requisicao);
+  }
+  if (!lido || cupom.FErroCupom) {
+    if (lido) {
+      CancelaPendentes();
+      TLog::SalvarLogTexto("Erro ao imprimir itens do cupom");
+    }
+    resposta.EnviarJson(ParaTextoJson(RetornoComErro("Ocorreu um erro ao finalizar cupom")));
+    return;
+  }
+  std::string texto = controlador.FinalizaCupomFiscal(cupom, empresa);
+  resposta.EnviarJson(texto);
+  try {
+    auto retorno = DeJson<TCupomRetorno>(texto);
+    if (retorno.FErroCupom) {
+      CancelaPendentes();
+      return;
+    }
+    // The finished sale is on disk before its pending file goes, so a crash
+    // in between leaves the sale twice rather than not at all.
+    GravarVenda(texto);
+    ExcluiPendente(retorno.FCodVenda);
+    ReportarCupom(texto, empresa, usuario);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+  }
+}
+
+void ConectaECF(Requisicao& requisicao, Resposta& resposta) {
+  std::string endereco = ParametroObrigatorio(requisicao, "IP_PORTA");
+  resposta.Enviar(Controlador()->ConectaECF());
+  EstadoProcesso::Instancia().DefinirServidorAPIWeb(endereco);
+  // After the answer: the web page does not wait for the back office.
+  std::thread([] { ReenviaVendasCanceladas(); }).detach();
+}
+
+void ImprimirCupom(Requisicao& requisicao, Resposta& resposta) {
+  const std::string empresa = ParametroObrigatorio(requisicao, "EMPRESA");
+  const std::string usuario = ParametroObrigatorio(requisicao, "USUARIO");
+  auto controlador = Controlador();
+  auto venda = controlador->TravarVenda();
+  try {
+    controlador->ConectaECF();
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+  }
+  HabilitarReenvioCanceladas();
+  TCupom cupom;
+  try {
+    DeJson(requisicao.corpo, cupom);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+    resposta.EnviarJson(ParaTextoJson(RetornoComErro("Ocorreu um erro ao gerar cupom")));
+    return;
+  }
+  controlador->ImprimeCupomFiscal(cupom, empresa);
+  Finalizar(requisicao, resposta, *controlador, empresa, usuario);
+}
+
+void FinalizarCupom(Requisicao& requisicao, Resposta& resposta) {
+  const std::string empresa = ParametroObrigatorio(requisicao, "EMPRESA");
+  const std::string usuario = ParametroObrigatorio(requisicao, "USUARIO");
+  auto controlador = Controlador();
+  auto venda = controlador->TravarVenda();
+  Finalizar(requisicao, resposta, *controlador, empresa, usuario);
+}
+
+void CaixaRoute(Requisicao& requisicao, Resposta& resposta, bool sangria) {
+  ExecutarProtegido(
+      requisicao, resposta,
+      [&] {
+        auto valor = NumeroLocal(requisicao.Parametro("VALOR"));
+        if (!requisicao.TemParametro("VALOR") || !valor)
+          throw EZandrino("'" + requisicao.Parametro("VALOR") + "' is not a valid floating point value");
+        auto controlador = Controlador();
+        resposta.Enviar(sangria ? controlador->Sangria(*valor, "") : controlador->Suprimento(*valor, ""));
+      },
+      sangria ? "Erro ao realizar sangria" : "Erro ao realizar suprimento");
+}
+
+void LeituraMemoriaFiscal(Requisicao& requisicao, Resposta& resposta) {
+  int emissao = Inteiro(requisicao.Parametro("TIPO_EMISSAO")).value_or(0);
+  int tipo = Inteiro(requisicao.Parametro("TIPO")).value_or(0);
+  bool simplificada = requisicao.Parametro("TIPO_MF") == "S";
+  auto inteiro = [&](const char* nome) { return Inteiro(ParametroObrigatorio(requisicao, nome)).value_or(0); };
+  auto data = [&](const char* nome) { return DataLocal(ParametroObrigatorio(requisicao, nome)); };
+  auto controlador = Controlador();
+  if (emissao == 1) {
+    if (tipo != 0)
+      controlador->LeituraMemoriaFiscal(inteiro("INT_INICIAL"), inteiro("INT_FINAL"), simplificada);
+    else
+      controlador->LeituraMemoriaFiscalData(data("DT_INICIAL"), data("DT_FINAL"), simplificada);
+    return;
+  }
+  const std::string tipoLeitura = simplificada ? "Simpl_" : "Compl_";
+  std::string texto, arquivo;
+  if (tipo != 0) {
+    texto = controlador->LeituraMemoriaFiscalSerial(inteiro("INT_INICIAL"), inteiro("INT_FINAL"), simplificada);
+    arquivo = PastaECF() + "Leitura_Interv_MFD_" + tipoLeitura + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+  } else {
+    texto = controlador->LeituraMemoriaFiscalSerialData(data("DT_INICIAL"), data("DT_FINAL"), simplificada);
+    arquivo = PastaECF() + "Leitura_MFD_" + tipoLeitura + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+  }
+  GravarArquivoAtomico(arquivo, texto);
+  AssinarArquivoEAD(arquivo);
+}
+
+void Espelho(Requisicao& requisicao, Resposta& resposta) {
+  CompletaParametros(requisicao.consulta,
+                     {"TIPO_EMISSAO", "TIPO", "DATA_INICIAL", "DATA_FINAL", "COO_INICIAL", "COO_FINAL", "ATO_COTEP"});
+  int tipo = Inteiro(requisicao.Parametro("TIPO")).value_or(0);
+  std::vector<std::string> exigidos = {"TIPO_EMISSAO", "TIPO"};
+  if (tipo != 0)
+    exigidos.insert(exigidos.end(), {"COO_INICIAL", "COO_FINAL"});
+  else
+    exigidos.insert(exigidos.end(), {"DATA_INICIAL", "DATA_FINAL"});
+  std::string faltando = ParametrosFaltando(requisicao, exigidos);
+  if (!faltando.empty()) {
+    resposta.Enviar(faltando, 400);
+    return;
+  }
+  int emissao = Inteiro(requisicao.Parametro("TIPO_EMISSAO")).value_or(0);
+  int cooInicial = Inteiro(requisicao.Parametro("COO_INICIAL")).value_or(0);
+  int cooFinal = Inteiro(requisicao.Parametro("COO_FINAL")).value_or(0);
+  auto controlador = Controlador();
+  if (emissao != 0) {
+    resposta.Enviar(tipo == 0 ? controlador->EspelhoMFDDLLData(DataLocal(requisicao.Parametro("DATA_INICIAL")),
+                                                               DataLocal(requisicao.Parametro("DATA_FINAL")))
+                              : controlador->EspelhoMFDDLLCOO(cooInicial, cooFinal));
+    return;
+  }
+  bool ato = Minusculas(requisicao.Parametro("ATO_COTEP")) == "true";
+  resposta.Enviar(tipo != 0 ? controlador->ArquivoMFDCOO(cooInicial, cooFinal, ato)
+                            : controlador->ArquivoMFDData(DataLocal(requisicao.Parametro("DATA_INICIAL")),
+                                                          DataLocal(requisicao.Parametro("DATA_FINAL")), ato));
+}
+
+void RegistroVendas(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(
+      requisicao, resposta,
+      [&] {
+        TConexaoREST conexao;
+        conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/gerarregistrosvendas?"), "",
+                           {"Content-type", "ANO", "MES", "CNPJS", "EMPRESA"},
+                           Codificados({"application/json; charset=utf-8", ParametroObrigatorio(requisicao, "ANO"),
+                                        ParametroObrigatorio(requisicao, "MES"),
+                                        ParametroObrigatorio(requisicao, "CNPJS"),
+                                        ParametroObrigatorio(requisicao, "EMPRESA")}),
+                           TTipoRequisicao::Get, 10000);
+        if (conexao.status() != 200)
+          throw EZandrino("Registro de vendas: o servidor respondeu " + std::to_string(conexao.status()));
+        GravarArquivoAtomico(PastaECF() + "RegistroZ_paf-ecf_" + Carimbo("%d%m%Y%H%M%S") + ".txt",
+                             conexao.response());
+        resposta.Enviar("Arquivo gerado com sucesso");
+      },
+      "Erro ao gerar arquivo");
+}
+
+// --- gerencial reports and non-fiscal receipts ---
+
+// Prints one text as a gerencial report in one copy and closes it.
+void ImprimirGerencial(TControllerCupom& controlador, const std::string& texto) {
+  ExigirStatusOk(controlador.RelatorioGerencial(Linhas(texto), 1), "Relatório gerencial");
+  ExigirStatusOk(controlador.FechaRelatorio(), "Fechar relatório");
+}
+
+void CupomGerencial(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(
+      requisicao, resposta,
+      [&] {
+        TConexaoREST conexao;
+        conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/cupomgerencial?"), "",
+                           {"NRVENDA", "NRCUPOM", "EMPRESA", "TIPO_REL_GERENCIAL"},
+                           Codificados({ParametroObrigatorio(requisicao, "NRVENDA"),
+                                        ParametroObrigatorio(requisicao, "NRCUPOM"),
+                                        ParametroObrigatorio(requisicao, "EMPRESA"),
+                                        ParametroObrigatorio(requisicao, "TIPO_REL_GERENCIAL")}),
+                           TTipoRequisicao::Get, 20000);
+        if (conexao.status() != 200)
+          throw EZandrino("Cupom gerencial: o servidor respondeu " + std::to_string(conexao.status()));
+        auto controlador = Controlador();
+        auto venda = controlador->TravarVenda();
+        ImprimirGerencial(*controlador, conexao.response());
+        resposta.Enviar("Cupom gerencial impresso com sucesso");
+      },
+      "Erro ao imprimir cupom gerencial");
+}
+
+void CupomPresente(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(requisicao, resposta, [&] {
+    auto controlador = Controlador();
+    auto venda = controlador->TravarVenda();
+    controlador->VerificaCupomAberto();
+    const std::string json = ParametroObrigatorio(requisicao, "JSON");
+    auto pedido = DeJson<TNaoFiscal>(DecodificaURL(json));
+    TConexaoREST conexao;
+    conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/cupomgerencialpresente"), "", {"EMPRESA", "JSON"},
+                       {CodificaURL(ParametroObrigatorio(requisicao, "EMPRESA")), CodificaURL(json)},
+                       TTipoRequisicao::Get, 10000);
+    if (conexao.status() != 200) {
+      TLog::SalvarLog(EZandrino("Cupom presente: o servidor respondeu " + std::to_string(conexao.status())),
+                      &requisicao);
+      resposta.Enviar("Erro ao imprimir cupom gerencial", 400);
+      return;
+    }
+    auto presente = DeJson<TNaoFiscal>(DecodificaURL(conexao.response()));
+    for (size_t i = 0; i < presente.FLista.size(); ++i) {
+      ImprimirGerencial(*controlador, presente.FLista[i]);
+      if (i == 0) controlador->RelatorioNaoFiscal(pedido);
+    }
+    resposta.Enviar("Cupom gerencial impresso com sucesso");
+  });
+}
+
+void CupomTroca(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(
+      requisicao, resposta,
+      [&] {
+        TConexaoREST conexao;
+        conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/cupomgerencial?"), "",
+                           {"NRVENDA", "NRCUPOM", "EMPRESA", "TIPO", "LISTA"},
+                           Codificados({ParametroObrigatorio(requisicao, "NRVENDA"), "1",
+                                        ParametroObrigatorio(requisicao, "EMPRESA"),
+                                        ParametroObrigatorio(requisicao, "TIPO"),
+                                        ParametroObrigatorio(requisicao, "LISTA")}),
+                           TTipoRequisicao::Get, 20000);
+        if (conexao.status() != 200)
+          throw EZandrino("Cupom de troca: o servidor respondeu " + std::to_string(conexao.status()));
+        auto objeto = nlohmann::json::parse(conexao.response());
+        auto lista = objeto.at("lista");
+        // The list may arrive as an array or as the JSON text of one.
+        if (lista.is_string()) lista = nlohmann::json::parse(lista.get<std::string>());
+        if (!lista.is_array()) throw EZandrino("Cupom de troca: lista inválida");
+        auto controlador = Controlador();
+        auto venda = controlador->TravarVenda();
+        for (const auto& elemento : lista)
+          ImprimirGerencial(*controlador, elemento.is_string() ? elemento.get<std::string>() : elemento.dump());
+        resposta.Enviar("Cupom de troca impresso com sucesso");
+      },
+      "Erro ao imprimir cupom de troca");
+}
+
+void CupomBaixa(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(requisicao, resposta, [&] {
+    auto controlador = Controlador();
+    auto venda = controlador->TravarVenda();
+    controlador->ConectaECF();
+    controlador->VerificaCupomAberto();
+    auto baixa = DeJson<TDadosBaixa>(DecodificaURL(ParametroObrigatorio(requisicao, "JSON")));
+    controlador->RelatorioNaoFiscalRec(baixa);
+  });
+}
+
+// A PAF report: programmed on the ECF by title when missing, then opened by
+// the index the ECF holds for that title.
+void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std::string& titulo, bool identificacao) {
+  ExecutarProtegido(
+      requisicao, resposta,
+      [&] {
+        auto controlador = Controlador();
+        auto venda = controlador->TravarVenda();
+        auto linhas = identificacao ? LinhasIdentificacaoPAF() : LinhasParametrosConfiguracao();
+        auto registro = ExigirStatusOk(controlador->ProgramaRelatorioGerencial(titulo), "Programar relatório");
+        int indice = Inteiro(registro.value("indice", std::string())).value_or(0);
+        ExigirStatusOk(controlador->AbreRelatorioGerencial(indice), "Abrir relatório gerencial");
+        for (const auto& linha : linhas) controlador->LinhaRelatorioGerencial(linha + "\r\n");
+        ExigirStatusOk(controlador->FechaRelatorio(), "Fechar relatório");
+        resposta.Enviar("Comando efetuado com sucesso");
+      },
+      "Erro ao efetuar comando");
+}
+
+}  // namespace
+
+void RegistrarRotasCupom(TabelaRotas& rotas) {
+  rotas.Registrar("POST", "cupom", "conectaecf", ConectaECF);
+  rotas.Registrar("GET", "cupom", "estado", [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->Estado()); });
+  rotas.Registrar("POST", "cupom", "leiturax",
+                  [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->LeituraX()); });
+  rotas.Registrar("GET", "cupom", "reducaoz", [](Requisicao& req, Resposta& r) {
+    const std::string empresa = ParametroObrigatorio(req, "EMPRESA");
+    r.EnviarJson(Controlador()->ReducaoZ(empresa, TDataHora()));
+  });
+  rotas.Registrar("POST", "cupom", "imprimircupom", ImprimirCupom);
+  rotas.Registrar("POST", "cupom", "finalizarcupom", FinalizarCupom);
+  rotas.Registrar("GET", "cupom", "cancelarultimocupom", [](Requisicao& req, Resposta& r) {
+    ExecutarProtegido(req, r, [&] { r.Enviar(Controlador()->CancelaCupom()); }, "Erro ao cancelar cupom");
+  });
+  rotas.Registrar("GET", "cupom", "retornanrultimocupom", [](Requisicao& req, Resposta& r) {
+    ExecutarProtegido(req, r, [&] { r.Enviar(Controlador()->Numcupom()); }, "Erro ao buscar ultimo cupom fiscal.");
+  });
+  rotas.Registrar("POST", "cupom", "suprimento", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, false); });
+  rotas.Registrar("POST", "cupom", "sangria", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, true); });
+  rotas.Registrar("GET", "cupom", "gerararquivomf", [](Requisicao&, Resposta&) {
+    Controlador()->ArquivoMF_DLL(PastaECF() + "Arquivo_MF_" + Carimbo("%d%m%Y_%H%M%S") + ".MF");
+  });
+  rotas.Registrar("GET", "cupom", "gerararquivomfd", [](Requisicao&, Resposta&) {
+    Controlador()->ArquivoMFD_DLL2(PastaECF() + "Arquivo_MF_" + Carimbo("%d%m%Y_%H%M%S") + ".MFD");
+  });
+  rotas.Registrar("GET", "cupom", "leituramemoriafiscal", LeituraMemoriaFiscal);
+  rotas.Registrar("POST", "cupom", "espelho", Espelho);
+  rotas.Registrar("POST", "cupom", "registrovendas", RegistroVendas);
+
+  rotas.Registrar("GET", "cupom", "imprimircupomgerencial", CupomGerencial);
+  rotas.Registrar("POST", "cupom", "imprimircupompresente", CupomPresente);
+  rotas.Registrar("POST", "cupom", "imprimircupomtroca", CupomTroca);
+  rotas.Registrar("POST", "cupom", "imprimircupombaixa", CupomBaixa);
+  rotas.Registrar("POST", "cupom", "identificapaf", [](Requisicao& req, Resposta& r) {
+    ImprimirRelatorioPAF(req, r, "IDENT PAF-ECF", true);
+  });
+  rotas.Registrar("GET", "cupom", "parametrosconfiguracao", [](Requisicao& req, Resposta& r) {
+    ImprimirRelatorioPAF(req, r, "PARAM. CONFIG.", false);
+  });
+}
+
+}  // namespace zandrino

@@ -1,0 +1,230 @@
+#include "tef/rotas_tef.h"
+
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "fiscal_printer/controller_cupom.h"
+#include "fiscal_printer/cupom_class.h"
+#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/http/parametros_rota.h"
+#include "host/json/mensagem.h"
+#include "host/log/log.h"
+#include "host/operator/operador.h"
+#include "host/web_api/conexao_rest.h"
+#include "platform/base/erro.h"
+#include "tef/controller_tef.h"
+
+namespace zandrino {
+namespace {
+
+constexpr const char* kSemADM = "Não foi possível executar o processo do ADM.";
+constexpr const char* kSemReimpressao = "Não foi possível realizar a reimpressão do comprovante.";
+constexpr const char* kInstabilidade =
+    "Processo não realizado. Gerenciador do TEF pode estar com instabilidade ou não respondendo. Poderá "
+    "ocorrer o estorno do pagamento.";
+
+// A value in the shop's number format (decimal comma); raises as the
+// conversion of an unreadable text does.
+double NumeroLocal(const std::string& texto) {
+  std::string normal;
+  bool digito = false, virgula = false;
+  for (size_t i = 0; i < texto.size(); ++i) {
+    char c = texto[i];
+    if (i == 0 && (c == '-' || c == '+')) normal += c;
+    else if (c >= '0' && c <= '9') normal += c, digito = true;
+    else if (c == ',' && !virgula) normal += '.', virgula = true;
+    else digito = false, i = texto.size();
+  }
+  if (!digito || normal.size() != texto.size())
+    throw EZandrino("'" + texto + "' is not a valid floating point value");
+  return std::stod(normal);
+}
+
+// "#,##0.00" in the shop's format: 1.234,50.
+std::string Moeda(double valor) {
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%.2f", std::fabs(valor));
+  std::string s = texto;
+  std::string inteiro = s.substr(0, s.find('.'));
+  std::string decimais = s.substr(s.find('.') + 1);
+  std::string agrupado;
+  for (size_t i = 0; i < inteiro.size(); ++i) {
+    if (i > 0 && (inteiro.size() - i) % 3 == 0) agrupado += '.';
+    agrupado += inteiro[i];
+  }
+  return (valor < 0 ? "-" : "") + agrupado + "," + decimais;
+}
+
+std::shared_ptr<TControllerTEF> Controlador() { return TControllerTEF::Processo(); }
+
+void SolicitaAdm(Requisicao& requisicao, Resposta& resposta) {
+  auto tef = Controlador();
+  if (!tef) {
+    resposta.Enviar(kGerenciadorTEFInativo, 400);
+    return;
+  }
+  try {
+    tef->SolicitaAdm();
+    resposta.Enviar("");
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+    resposta.Enviar(*erro.what() ? erro.what() : kSemADM, 400);
+  }
+}
+
+void CancelarTEF(Requisicao& requisicao, Resposta& resposta) {
+  auto tef = Controlador();
+  if (!tef) {
+    resposta.Enviar(kGerenciadorTEFInativo, 400);
+    return;
+  }
+  CompletaParametros(requisicao.consulta, {"REDE", "NSU", "FINALIZADO", "NRCUPOM", "VALOR", "USUARIO"});
+  try {
+    std::string texto = tef->EnviarCNC(requisicao.Parametro("REDE"), requisicao.Parametro("NSU"),
+                                       requisicao.Parametro("FINALIZADO"), requisicao.Parametro("NRCUPOM"),
+                                       NumeroLocal(requisicao.Parametro("VALOR")), false);
+    resposta.Enviar(texto.empty() ? "Sucesso" : texto);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+    if (*erro.what()) {
+      resposta.Enviar(erro.what(), 400);
+      return;
+    }
+    double valor = 0;
+    try {
+      valor = NumeroLocal(requisicao.Parametro("VALOR"));
+    } catch (const std::exception&) {
+    }
+    resposta.Enviar("Problemas no cancelamento de cartão com R$ " + Moeda(valor) + " e NSU: " +
+                        requisicao.Parametro("NSU") + "!\nUtilize o Menu \"TEF\\Solicitar ADM\" para efetuar o "
+                        "cancelamento.",
+                    400);
+  }
+}
+
+void ReimpressaoTEF(Requisicao& requisicao, Resposta& resposta) {
+  auto tef = Controlador();
+  if (!tef) {
+    resposta.Enviar(kGerenciadorTEFInativo, 400);
+    return;
+  }
+  try {
+    if (!tef->PreparaReimpressaoTEF(DecodificaURL(ParametroObrigatorio(requisicao, "COMPROVANTE_TEF")))) {
+      resposta.Enviar(kSemReimpressao, 400);
+      return;
+    }
+    resposta.Enviar("");
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+    resposta.Enviar(*erro.what() ? erro.what() : kSemReimpressao, 400);
+  }
+}
+
+// Tells the back office the sale is paid. Only a missing answer is retried:
+// any answer of the back office is its decision.
+void FinalizarVendaNoRetaguarda(int32_t codVenda, const std::string& empresa) {
+  TConexaoREST conexao;
+  for (int tentativa = 1; tentativa <= 5; ++tentativa) {
+    conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/vendas/v1/finalizavenda?"), "", {"CODVENDA", "EMPRESA", "USUARIO"},
+                       {std::to_string(codVenda), CodificaURL(empresa), "TEF"}, TTipoRequisicao::Post, 5000);
+    if (conexao.status() != 0) break;
+    if (tentativa < 5) std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  if (conexao.status() == 200) return;
+  if (conexao.status() == 0) throw EZandrino(kInstabilidade);
+  TMensagem mensagem;
+  try {
+    DeJson(conexao.response(), mensagem);
+  } catch (const std::exception&) {
+    mensagem.FMensagem = conexao.response();
+  }
+  throw EZandrino(mensagem.FMensagem);
+}
+
+void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
+  HabilitarReenvioCanceladas();
+  auto tef = Controlador();
+  if (!tef) {
+    resposta.Enviar(kGerenciadorTEFInativo, 400);
+    return;
+  }
+  TCupom cupom;
+  try {
+    DeJson(requisicao.corpo, cupom);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(EZandrino(std::string("Ocorreu ao conveter para tef ") + erro.what()), &requisicao);
+    resposta.Enviar("Ocorreu ao conveter para tef", 400);
+    return;
+  }
+  bool cartaoAberto = false;
+  try {
+    TCupomRetorno retorno;
+    retorno.FEmpresa = ParametroObrigatorio(requisicao, "EMPRESA");
+    retorno.FCodVenda = cupom.FCodVenda;
+    int cartao = 1;
+    for (const auto& pagamento : cupom.FFormaPagamento) {
+      if (!pagamento.FUsaTEF) continue;
+      while (!tef->SolicitaVendaTEF("0", pagamento.FCodMoedaECF, pagamento.FValor, pagamento.FQtde_Parcela,
+                                    static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao)) {
+        // The manager asks about other payment forms only once a card of the
+        // sale is approved; a first card that keeps failing must not hold the
+        // request for ever.
+        if (cartao == 1 && !Operador().Perguntar("Atenção",
+                                                 "Gostaria de continuar a transação com outra(s) forma(s) de "
+                                                 "pagamento ?",
+                                                 true)) {
+          std::string motivo = tef->UltimaMensagem();
+          throw EZandrino(motivo.empty() ? "Transação não aprovada." : motivo);
+        }
+      }
+      TRespostaTEF cartaoAprovado = tef->RetornoTEF.value_or(TRespostaTEF{});
+      cartaoAprovado.FCodCondiVenda = pagamento.FCodCondivenda;
+      cartaoAprovado.FCodMoedaECF = pagamento.FCodMoedaECF;
+      cartaoAprovado.FValor = pagamento.FValor;
+      retorno.AddTEF(cartaoAprovado);
+      cartaoAberto = true;
+      if (!tef->ImprimirComprovante("0", cartaoAprovado.FCodMoedaECF, cartaoAprovado.FComprovante,
+                                    cartaoAprovado.FValor, nullptr)) {
+        tef->CancelaTransacaoTEF();
+        cartaoAberto = false;
+        throw EZandrino("Erro ao Imprimir TEF");
+      }
+      ++cartao;
+    }
+    if (cupom.FCodVenda != 0) FinalizarVendaNoRetaguarda(cupom.FCodVenda, retorno.FEmpresa);
+    TLog::SalvarLogTexto("Venda: " + std::to_string(cupom.FCodVenda) + " Finalizada com o TEF");
+    if (!retorno.FTEF.empty()) tef->EnviarCNF("0");
+    std::string texto = ParaTextoJson(retorno);
+    if (!retorno.FTEF.empty()) GravarVenda(texto);
+    resposta.EnviarJson(texto);
+  } catch (const std::exception& erro) {
+    if (cartaoAberto) {
+      try {
+        tef->CancelaTransacaoTEF();
+      } catch (const std::exception& e) {
+        TLog::SalvarLog(e, &requisicao);
+      }
+    }
+    TLog::SalvarLog(erro, &requisicao);
+    resposta.Enviar(erro.what(), 400);
+  }
+}
+
+}  // namespace
+
+void RegistrarRotasTEF(TabelaRotas& rotas) {
+  rotas.Registrar("GET", "tef", "pingtef", [](Requisicao&, Resposta& r) {
+    if (Controlador()) r.Enviar("true");
+    else r.Enviar("false", 400);
+  });
+  rotas.Registrar("POST", "tef", "adm", [](Requisicao&, Resposta&) { TControllerTEF::ADMTEF(); });
+  rotas.Registrar("GET", "tef", "solicitadm", SolicitaAdm);
+  rotas.Registrar("GET", "tef", "cancelartef", CancelarTEF);
+  rotas.Registrar("GET", "tef", "reimpressaotef", ReimpressaoTEF);
+  rotas.Registrar("POST", "tef", "vendamanualtef", VendaManualTEF);
+}
+
+}  // namespace zandrino
