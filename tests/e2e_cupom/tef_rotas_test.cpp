@@ -1,0 +1,87 @@
+// The /tef routes through the real service and the simulated TEF manager.
+#include "fixture_cupom.h"
+
+namespace zandrino::teste {
+namespace {
+
+using TefRotasTest = FixtureCupom;
+
+TEST_F(TefRotasTest, ManualCardSaleTellsTheBackOfficeAndKeepsTheSale) {
+  Iniciar();
+  EXPECT_EQ(Get("/tef/pingtef")->body, "true");
+  auto resposta = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(4001, {Pagamento("CARTAO CREDITO", 15, true)}).dump());
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200) << resposta->body;
+  auto r = nlohmann::json::parse(resposta->body);
+  EXPECT_EQ(r["codVenda"], 4001);
+  ASSERT_EQ(r["tEF"].size(), 1u);
+  auto ops = OperacoesTEF();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "CNF"), 1);
+  auto finaliza = Chamadas("/quelmar/vendas/v1/finalizavenda");
+  ASSERT_EQ(finaliza.size(), 1u);
+  EXPECT_NE(finaliza[0]["query"].get<std::string>().find("CODVENDA=4001"), std::string::npos);
+  EXPECT_EQ(Arquivos("VENDA_").size(), 1u);
+  EXPECT_EQ(Fita(), "");  // no fiscal printer involved
+
+  // Without cards and with sale 0: nothing to confirm, nobody told, no file.
+  auto semCartao = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(0, {Pagamento("DINHEIRO", 15)}).dump());
+  ASSERT_TRUE(semCartao);
+  EXPECT_EQ(nlohmann::json::parse(semCartao->body)["tEF"].size(), 0u);
+  EXPECT_EQ(Chamadas("/quelmar/vendas/v1/finalizavenda").size(), 1u);
+  EXPECT_EQ(Arquivos("VENDA_").size(), 1u);
+}
+
+TEST_F(TefRotasTest, BackOfficeRefusingTheSaleUndoesTheCard) {
+  servico_.RoteiroSimulador(
+      R"({"method":"POST","path":"/quelmar/vendas/v1/finalizavenda","status":409,)"
+      R"("body":"{\"codigo\":409,\"mensagem\":\"Venda ja finalizada\",\"json\":\"\"}"})");
+  Iniciar();
+  auto resposta = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(4002, {Pagamento("CARTAO CREDITO", 15, true)}).dump());
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 400);
+  EXPECT_EQ(resposta->body, "Venda ja finalizada");
+  auto ops = OperacoesTEF();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "CNF"), 0);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "NCN"), 1);
+  EXPECT_TRUE(Arquivos("VENDA_").empty());
+}
+
+TEST_F(TefRotasTest, CancellationAndReprintAnswers) {
+  Iniciar();
+  struct Caso {
+    const char* nome;
+    const char* caminho;
+    int status;
+    const char* inicio;  // the answer starts with this
+  };
+  const Caso casos[] = {
+      {"cancel without VALOR", "/tef/cancelartef?REDE=REDECARD&NSU=123", 400, "'' is not a valid floating point value"},
+      {"cancel", "/tef/cancelartef?REDE=REDECARD&NSU=123&VALOR=15,00", 200, "Última Transação TEF Cancelada"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto resposta = Get(caso.caminho);
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->status, caso.status);
+    EXPECT_EQ(resposta->body.rfind(caso.inicio, 0), 0u) << resposta->body;
+  }
+}
+
+TEST_F(TefRotasTest, WithoutAManagerEveryRouteSaysSo) {
+  servico_.GravarIni("TEF", "TEF", "Nenhum");
+  Iniciar();
+  const std::string semGerenciador =
+      "Não foi possível realizar a operação. O Gerenciador da TEF não está ativo ou configurado.";
+  EXPECT_EQ(Get("/tef/pingtef")->status, 400);
+  EXPECT_EQ(Get("/tef/solicitadm")->body, semGerenciador);
+  EXPECT_EQ(Get("/tef/cancelartef?VALOR=1")->body, semGerenciador);
+  EXPECT_EQ(Get("/tef/reimpressaotef?COMPROVANTE_TEF=x")->body, semGerenciador);
+  EXPECT_EQ(Post("/tef/vendamanualtef?EMPRESA=7", "{}")->body, semGerenciador);
+  // A coupon with a card payment cannot run either, and says why.
+  auto r = Venda(Cupom(4003, {Pagamento("CARTAO CREDITO", 15, true)}));
+  EXPECT_TRUE(r["erroCupom"]);
+  EXPECT_EQ(r["mensagemErro"], semGerenciador);
+}
+
+}  // namespace
+}  // namespace zandrino::teste
