@@ -52,7 +52,7 @@ TEST_F(FalhasVendaTest, FailuresBeforeTheCloseCancelTheCouponAndKeepTheSaleAsCan
     EXPECT_EQ(estado["valor"], "Livre");
   }
   EXPECT_TRUE(Arquivos("VENDA_").empty());
-  EXPECT_NE(Fita().find("CANCELAMENTO"), std::string::npos);
+  EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
 }
 
 TEST_F(FalhasVendaTest, ReceiptThatCannotPrintAfterTheCloseUndoesTheCardButKeepsTheCoupon) {
@@ -66,7 +66,7 @@ TEST_F(FalhasVendaTest, ReceiptThatCannotPrintAfterTheCloseUndoesTheCardButKeeps
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "NCN"), 1);
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "CNF"), 0);
   // The coupon was closed before the receipt: it stays printed.
-  EXPECT_EQ(Fita().find("CANCELAMENTO"), std::string::npos);
+  EXPECT_EQ(Fita().find("CUPOM CANCELADO"), std::string::npos);
   EXPECT_NE(Fita().find("VOLTE SEMPRE"), std::string::npos);
   EXPECT_EQ(Arquivos("CANCELADA_").size(), 1u);
 }
@@ -90,7 +90,7 @@ TEST_F(FalhasVendaTest, PrinterSwitchedOffMidSaleFailsTheSaleAndTheNextSaleRecov
   RegrasTEF(RegrasSimulador{});
   auto depois = Venda(Cupom(1002, {Pagamento("DINHEIRO", 15)}));
   EXPECT_FALSE(depois["erroCupom"]) << depois.dump();
-  EXPECT_NE(Fita().find("CANCELAMENTO"), std::string::npos);  // the coupon left open
+  EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);  // the coupon left open
 }
 
 TEST_F(FalhasVendaTest, UnreadableBodiesAndARefusedFinishingStepAnswerErrorRecords) {

@@ -67,6 +67,7 @@ TEST_F(RelatoriosTest, ReadingsCashMovementsAndTheZ) {
 
 TEST_F(RelatoriosTest, MirrorParameterChecks) {
   Iniciar();
+  Post("/cupom/conectaecf?IP_PORTA=127.0.0.1:" + std::to_string(servico_.PortaSimulador()));
   struct Caso {
     const char* nome;
     const char* consulta;
@@ -99,6 +100,7 @@ TEST_F(RelatoriosTest, MirrorParameterChecks) {
 
 TEST_F(RelatoriosTest, FiscalMemoryReadingToAFileIsSignedWithTheEad) {
   Iniciar();
+  Post("/cupom/conectaecf?IP_PORTA=127.0.0.1:" + std::to_string(servico_.PortaSimulador()));
   auto resposta = Get("/cupom/leituramemoriafiscal?TIPO_EMISSAO=0&TIPO=1&INT_INICIAL=1&INT_FINAL=10&TIPO_MF=S");
   ASSERT_TRUE(resposta);
   EXPECT_EQ(resposta->status, 200);

@@ -14,7 +14,7 @@ using VendaTest = FixtureCupom;
 
 TEST_F(VendaTest, CashSaleCarriesTheChangeOnTheFirstCashPaymentAndIsReportedOnce) {
   Iniciar();
-  auto r = Venda(Cupom(501, {Pagamento("DINHEIRO", 10), Pagamento("dinheiro", 5)}, 5));
+  auto r = Venda(Cupom(501, {Pagamento("DINHEIRO", 5), Pagamento("dinheiro", 10)}, 5));
   EXPECT_FALSE(r["erroCupom"]) << r.dump();
   EXPECT_EQ(r["codVenda"], 501);
   EXPECT_EQ(r["empresa"], "7");
@@ -27,7 +27,9 @@ TEST_F(VendaTest, CashSaleCarriesTheChangeOnTheFirstCashPaymentAndIsReportedOnce
   EXPECT_TRUE(r["tEF"].empty());
 
   std::string fita = Fita();
-  EXPECT_NE(fita.find("15,00"), std::string::npos);  // 10 + change 5 on the first cash payment
+  // 5 + the change on the first cash payment only: 10,00 and 10,00.
+  EXPECT_NE(fita.find("DINHEIRO                                   10,00\nDINHEIRO                                   10,00"),
+            std::string::npos) << fita;
   EXPECT_NE(fita.find("TROCO R$                                    5,00"), std::string::npos) << fita;
   EXPECT_EQ(Arquivos("VENDA_").size(), 1u);
   EXPECT_TRUE(Arquivos("PENDENTE_").empty());
