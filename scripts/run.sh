@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds Zandrino and runs it as a shop would, with the back-office simulator
-# standing in for the maker's web API. The program folder is ./run (settings
-# file created on the first run: port 10004, web API at the simulator).
+# standing in for the maker's web API and the TEF manager simulator for card
+# payments. The program folder is ./run (settings file created on the first
+# run: port 10004, web API at the simulator, the virtual fiscal printer in
+# ./run/ECFVirtual, TEF Dial exchanging files in ./run/tef).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -25,6 +27,16 @@ USA_HTTPS=N
 
 [DATADOG]
 URL=http://127.0.0.1:$SIM_PORT/v1/input
+
+[ECF]
+Modelo=ECFVirtual
+PortaCom=ECFVirtual
+PercICMS=18
+
+[TEF]
+TEF=TefDial
+TefReq=$HOME_DIR/tef/req/
+TefResp=$HOME_DIR/tef/resp/
 INI
   echo "Arquivo de configuração criado: $INI"
 fi
@@ -32,12 +44,16 @@ fi
 build/tools/backoffice-sim/backoffice-sim --port "$SIM_PORT" --bind 127.0.0.1 \
   --record "$HOME_DIR/backoffice-sim.jsonl" &
 SIM_PID=$!
-trap 'kill $SIM_PID 2>/dev/null || true' EXIT
+mkdir -p "$HOME_DIR/tef/req" "$HOME_DIR/tef/resp"
+build/tools/tef-sim/tef-sim --requisicao "$HOME_DIR/tef/req" --resposta "$HOME_DIR/tef/resp" \
+  --diario "$HOME_DIR/tef-sim.jsonl" &
+TEF_PID=$!
+trap 'kill $SIM_PID $TEF_PID 2>/dev/null || true' EXIT
 sleep 0.3
 
 echo "Zandrino em http://127.0.0.1:$(sed -n 's/^porta=//p' "$INI" | head -1) (usuário quelmar, senha tobruva)"
 echo "Exemplo: curl -u quelmar:tobruva http://127.0.0.1:10004/conexao/conexao"
 build/zandrino /service --headless --home "$HOME_DIR" &
 ZANDRINO_PID=$!
-trap 'kill $ZANDRINO_PID 2>/dev/null || true; wait $ZANDRINO_PID 2>/dev/null || true; kill $SIM_PID 2>/dev/null || true' EXIT INT TERM
+trap 'kill $ZANDRINO_PID 2>/dev/null || true; wait $ZANDRINO_PID 2>/dev/null || true; kill $SIM_PID $TEF_PID 2>/dev/null || true' EXIT INT TERM
 wait $ZANDRINO_PID
