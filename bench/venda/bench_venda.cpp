@@ -1,0 +1,105 @@
+// A 20-item cash sale, timed two ways: over HTTP through the running service
+// (--http PORT) and straight on the virtual ECF through the device wrapper
+// (--dispositivo PASTA), the device's share of the HTTP time.
+//
+//   bench-venda --http 10004 [vendas]
+//   bench-venda --dispositivo /tmp/pasta [vendas]
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "fiscal_printer/cupom_acbr.h"
+#include "host/core/programa.h"
+
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+constexpr int kItens = 20;
+
+double Ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Relatorio(const char* nome, std::vector<double> tempos) {
+  std::sort(tempos.begin(), tempos.end());
+  double mediana = tempos[tempos.size() / 2];
+  double p99 = tempos[std::min(tempos.size() - 1, static_cast<size_t>(tempos.size() * 0.99))];
+  std::printf("%s vendas=%zu mediana_ms=%.2f p99_ms=%.2f\n", nome, tempos.size(), mediana, p99);
+}
+
+nlohmann::json Cupom(int codVenda) {
+  nlohmann::json itens = nlohmann::json::array();
+  for (int i = 1; i <= kItens; ++i)
+    itens.push_back({{"codITVenda", i}, {"codigo", "P" + std::to_string(i)}, {"descricao", "PRODUTO " + std::to_string(i)},
+                     {"iCMS", i % 2 ? "18" : "FF"}, {"quantidade", 1}, {"valor", 1.5}, {"unidade", "UN"}});
+  return {{"codVenda", codVenda},
+          {"itens", itens},
+          {"formaPagamento", {{{"descricaoMoeda", "DINHEIRO"}, {"valor", kItens * 1.5}}}}};
+}
+
+int Http(int porta, int vendas) {
+  httplib::Client cliente("127.0.0.1", porta);
+  cliente.set_basic_auth("quelmar", "tobruva");
+  cliente.set_read_timeout(60, 0);
+  cliente.Post("/cupom/conectaecf?IP_PORTA=127.0.0.1:1", "", "application/json");
+  std::vector<double> tempos;
+  for (int v = 1; v <= vendas; ++v) {
+    std::string corpo = Cupom(v).dump();
+    auto inicio = Relogio::now();
+    auto r = cliente.Post("/cupom/imprimircupom?EMPRESA=1&USUARIO=bench", corpo, "application/json");
+    tempos.push_back(Ms(Relogio::now() - inicio));
+    if (!r || nlohmann::json::parse(r->body).value("erroCupom", true)) {
+      std::fprintf(stderr, "venda %d falhou: %s\n", v, r ? r->body.c_str() : "sem resposta");
+      return 1;
+    }
+  }
+  Relatorio("http", tempos);
+  return 0;
+}
+
+int Dispositivo(const std::string& pasta, int vendas) {
+  using namespace zandrino;
+  std::filesystem::create_directories(pasta);
+  DefinirPrograma(pasta, "zandrino");
+  auto equipamento = std::make_unique<TEquipamento>();
+  equipamento->Modelo = "ECFVirtual";
+  equipamento->Porta = "ECFBench";
+  equipamento->ICMSPadrao = "1800";
+  TCupomACBR ecf(std::move(equipamento));
+  ecf.ConectaECF();
+  auto forma = ecf.BuscaFormaPagamentoDescricao("DINHEIRO");
+  std::vector<double> tempos;
+  for (int v = 1; v <= vendas; ++v) {
+    auto inicio = Relogio::now();
+    ecf.AbreCupom("", "", "");
+    for (int i = 1; i <= kItens; ++i)
+      ecf.VendeItem("P" + std::to_string(i), "PRODUTO " + std::to_string(i), i % 2 ? "1800" : "FF", 1, 1.5, 0, "UN",
+                    "$");
+    ecf.SubtotalizaCupom(0, "");
+    ecf.EfetuaPagamento(forma->indice, kItens * 1.5, "", false);
+    ecf.FechaCupom("");
+    ecf.PulaLinhas(3);
+    tempos.push_back(Ms(Relogio::now() - inicio));
+  }
+  Relatorio("dispositivo", tempos);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "uso: bench-venda --http PORTA [vendas] | --dispositivo PASTA [vendas]\n");
+    return 64;
+  }
+  std::string modo = argv[1];
+  int vendas = argc > 3 ? std::atoi(argv[3]) : 200;
+  if (modo == "--http") return Http(std::atoi(argv[2]), vendas);
+  if (modo == "--dispositivo") return Dispositivo(argv[2], vendas);
+  return 64;
+}
