@@ -31,6 +31,8 @@ int Inteiro(const std::string& texto) {
 // disabled during the pass so passes never pile up behind a slow back office.
 class TemporizadorReenvio {
  public:
+  // A process that ends through exit() (start checks) still stops the thread.
+  ~TemporizadorReenvio() { Parar(); }
   void Iniciar() {
     std::lock_guard lock(guarda_);
     if (thread_.joinable()) return;

@@ -125,7 +125,6 @@ int Executar(const Opcoes& opcoes) {
     TControllerVersaoWeb::Salvar();
   };
   ChaveEscuta chave(std::move(etapas));
-  IniciarReenvioCanceladas();
 
   bool escutando = false;
   if (opcoes.servico) {
@@ -140,6 +139,7 @@ int Executar(const Opcoes& opcoes) {
     Fechar(chave);
     return 2;
   }
+  IniciarReenvioCanceladas();
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
