@@ -1,0 +1,211 @@
+// The listen switch, the auto-start and the close sequence.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+
+#include "fixture_janela.h"
+#include "gui/despacho_janela.h"
+#include "gui/operador_qt.h"
+#include "host/log/destinos_log.h"
+
+namespace zandrino::teste {
+namespace {
+
+class EscutaTest : public JanelaTest {
+ protected:
+  void SetUp() override {
+    JanelaTest::SetUp();
+    porta_ = PortaLivre();
+  }
+  void EscreverIniComPorta(const std::string& resto) {
+    EscreverIni("[Servidor]\nporta=" + std::to_string(porta_) + "\n" + resto);
+  }
+  std::string Legenda() { return Controle<QAbstractButton>("btnIniciarEscuta")->text().toStdString(); }
+  bool Registrado(const std::string& texto) const {
+    auto log = EntradasLog();
+    return std::any_of(log.begin(), log.end(), [&](const auto& e) { return e.find(texto) != std::string::npos; });
+  }
+  int porta_ = 0;
+};
+
+TEST_F(EscutaTest, TheButtonsCaptionFollowsTheListener) {
+  EscreverIniComPorta("");
+  AbrirJanela();
+  EXPECT_EQ(Legenda(), "Iniciar Escuta");
+  ClicarBotao("btnIniciarEscuta");
+  EXPECT_TRUE(chave_->Escutando());
+  EXPECT_EQ(chave_->PortaAtual(), porta_);
+  EXPECT_EQ(Legenda(), "Parar Escuta");
+  ClicarBotao("btnIniciarEscuta");
+  EXPECT_FALSE(chave_->Escutando());
+  EXPECT_EQ(Legenda(), "Iniciar Escuta");
+  EXPECT_EQ(prensas_, 2);
+}
+
+TEST_F(EscutaTest, AFailedListenIsShownAndAnAbandonedPressChangesNothing) {
+  EscreverIniComPorta("");
+  int ocupante = ::socket(AF_INET, SOCK_STREAM, 0);
+  int sim = 1;
+  ::setsockopt(ocupante, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_port = htons(porta_);
+  endereco.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(::bind(ocupante, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(::listen(ocupante, 1), 0);
+
+  AbrirJanela();
+  ClicarBotao("btnIniciarEscuta");
+  EXPECT_FALSE(chave_->Escutando());
+  EXPECT_EQ(Legenda(), "Iniciar Escuta");
+  ASSERT_EQ(operador_.Caixas().size(), 1u);
+  EXPECT_FALSE(operador_.Caixas()[0].texto.empty());
+
+  ::close(ocupante);
+  verificacoesPassam_ = false;
+  ClicarBotao("btnIniciarEscuta");
+  EXPECT_EQ(Legenda(), "Iniciar Escuta");
+  EXPECT_EQ(prensas_, 1);
+  verificacoesPassam_ = true;
+  ClicarBotao("btnIniciarEscuta");
+  EXPECT_EQ(Legenda(), "Parar Escuta");
+}
+
+struct CasoInicio {
+  const char* nome;
+  std::string ecf;
+  bool inicia;
+};
+
+TEST_F(EscutaTest, AutoStartNeedsAModelAndAPortOtherThanProcurar) {
+  for (const auto& caso : std::vector<CasoInicio>{
+           {"sem modelo", "", false},
+           {"Nenhum com COM1", "[ECF]\nModelo=Nenhum\nPortaCom=COM1\n", true},
+           {"Nenhum com Procurar", "[ECF]\nModelo=Nenhum\nPortaCom=Procurar\n", false},
+       }) {
+    SCOPED_TRACE(caso.nome);
+    chave_->Parar();
+    EscreverIniComPorta(caso.ecf);
+    auto& janela = AbrirJanela();
+    auto* temporizador = janela.findChild<QTimer*>("Timer1");
+    ASSERT_NE(temporizador, nullptr);
+    EXPECT_TRUE(temporizador->isActive());
+    EXPECT_TRUE(temporizador->isSingleShot());
+    EXPECT_EQ(temporizador->interval(), 500);
+    // Let the timer fire on its own.
+    ASSERT_TRUE(Aguardar([&] { return !temporizador->isActive(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chave_->Escutando(), caso.inicia);
+    EXPECT_EQ(Legenda(), caso.inicia ? "Parar Escuta" : "Iniciar Escuta");
+  }
+}
+
+TEST_F(EscutaTest, StartedAsAServiceListensAtOnceAndTheAutoStartLeavesItAlone) {
+  EscreverIniComPorta("[ECF]\nModelo=Nenhum\nPortaCom=COM1\n");
+  auto& janela = AbrirJanela(true);
+  EXPECT_TRUE(chave_->Escutando());
+  EXPECT_EQ(Legenda(), "Parar Escuta");
+  janela.IniciarAutomaticamente();
+  EXPECT_TRUE(chave_->Escutando());
+  EXPECT_EQ(prensas_, 1);
+}
+
+struct CasoFechar {
+  const char* nome;
+  bool confirma;
+  std::vector<std::optional<std::string>> usuarios;
+  bool fecha;
+  size_t caixasTexto;
+};
+
+TEST_F(EscutaTest, CloseAsksInsistsOnAUserAndLogsBothEntries) {
+  for (const auto& caso : std::vector<CasoFechar>{
+           {"não", false, {}, false, 0},
+           {"sim, depois cancela e vazio", true, {std::nullopt, "", "maria"}, true, 3},
+       }) {
+    SCOPED_TRACE(caso.nome);
+    OperadorRoteirizado operador;
+    registro_ = std::make_shared<RegistroEventosMemoria>();
+    DefinirRegistroEventos(registro_);
+    int liberados = 0;
+    acoes_.liberarControladores = [&] { ++liberados; };
+    EscreverIniComPorta("");
+    JanelaPrincipal janela(*chave_, operador, acoes_, false);
+    janela.show();
+    janela.PressionarEscuta();
+    ASSERT_TRUE(chave_->Escutando());
+
+    operador.ResponderPergunta(caso.confirma);
+    for (const auto& usuario : caso.usuarios) operador.ResponderTexto(usuario);
+    EXPECT_EQ(janela.close(), caso.fecha);
+    EXPECT_EQ(janela.Encerrada(), caso.fecha);
+    EXPECT_EQ(chave_->Escutando(), !caso.fecha);
+    EXPECT_EQ(liberados, caso.fecha ? 1 : 0);
+
+    auto caixas = operador.Caixas();
+    ASSERT_GE(caixas.size(), 1u);
+    EXPECT_EQ(caixas[0].tipo, "perguntar");
+    EXPECT_EQ(caixas[0].titulo, "Atenção");
+    EXPECT_EQ(caixas[0].texto,
+              "Tem certeza que deseja fechar a aplicação? Com ela fechada não será possível efetuar "
+              "vendas com cupom fiscal.");
+    size_t textos = std::count_if(caixas.begin(), caixas.end(), [](const auto& c) {
+      return c.tipo == "pedir" && c.texto == "Informe seu usuário para continuar:";
+    });
+    EXPECT_EQ(textos, caso.caixasTexto);
+    EXPECT_TRUE(Registrado("Tentativa de fechar zandrino"));
+    EXPECT_EQ(Registrado("Zandrino Finalizada pelo usuário: maria"), caso.fecha);
+    chave_->Parar();
+  }
+}
+
+TEST_F(EscutaTest, CloseThroughTheRealBoxes) {
+  auto despacho = std::make_shared<DespachoJanela>();
+  OperadorQt operador(despacho);
+  EscreverIniComPorta("");
+  JanelaPrincipal janela(*chave_, operador, acoes_, false);
+  janela.show();
+  std::string pergunta;
+  int textosVazios = 0;
+  AoAbrirModal([&](QWidget* caixa) {
+    if (auto* rotulo = caixa->findChild<QLabel*>("qt_msgbox_label")) pergunta = rotulo->text().toStdString();
+    EXPECT_EQ(caixa->windowTitle(), "Atenção");
+    // First an empty user, which asks again; then a name.
+    AoAbrirModal([&](QWidget* entrada) {
+      ++textosVazios;
+      Clicar(entrada, "OK");
+      AoAbrirModal([](QWidget* entrada2) {
+        static_cast<QInputDialog*>(entrada2)->setTextValue("joao");
+        Clicar(entrada2, "OK");
+      });
+    });
+    Clicar(caixa, "btnSim");
+  });
+  EXPECT_TRUE(janela.close());
+  EXPECT_TRUE(janela.Encerrada());
+  EXPECT_EQ(textosVazios, 1);
+  EXPECT_NE(pergunta.find("Tem certeza que deseja fechar a aplicação?"), std::string::npos);
+  EXPECT_TRUE(Registrado("Zandrino Finalizada pelo usuário: joao"));
+}
+
+TEST_F(EscutaTest, TheSystemClosesWithoutAskingAndLogsItsAccount) {
+  EscreverIniComPorta("");
+  auto& janela = AbrirJanela(true);
+  ASSERT_TRUE(chave_->Escutando());
+  janela.FecharPeloSistema("zandrino-svc");
+  EXPECT_TRUE(janela.Encerrada());
+  EXPECT_FALSE(chave_->Escutando());
+  EXPECT_TRUE(operador_.Caixas().empty());
+  EXPECT_TRUE(Registrado("Tentativa de fechar zandrino"));
+  EXPECT_TRUE(Registrado("Zandrino Finalizada pelo usuário: zandrino-svc"));
+}
+
+}  // namespace
+}  // namespace zandrino::teste
