@@ -200,6 +200,8 @@ AvisoTEFQt::~AvisoTEFQt() {
   if (aviso_) aviso_->deleteLater();
 }
 
+void AvisoTEFQt::FecharJanelas() { delete aviso_.data(); }
+
 void AvisoTEFQt::AtualizaMensagem(const std::string& mensagem) {
   {
     std::lock_guard lock(guarda_);

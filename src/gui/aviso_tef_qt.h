@@ -78,6 +78,11 @@ class AvisoTEFQt : public IAvisoTEF {
   std::string RetornaMensagem() const override;
   void MensagemTemporizada(const std::string& mensagem, int tempoEsperaMs) override;
 
+  // The window the message windows centre on; set on the window's thread.
+  void DefinirPrincipal(QWidget* principal) { principal_ = principal; }
+  // Frees the message window, on the window's thread before the application
+  // goes away (the controllers may keep this object longer).
+  void FecharJanelas();
   // The message window, once a message created it (tests, screenshots).
   TfrmTEFAviso* JanelaAviso() const { return aviso_; }
 

@@ -97,9 +97,12 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
 
   int codigo = 0;
   {
-    JanelaPrincipal janela(chave, *operador, std::move(acoes), iniciarServico);
-    auto aviso = std::make_shared<AvisoTEFQt>(despacho, &janela);
+    // Offered before the window exists: with "/service" the first press, and
+    // the TEF controller it makes, happen while the window is being built.
+    auto aviso = std::make_shared<AvisoTEFQt>(despacho, nullptr);
     DefinirAviso(aviso);
+    JanelaPrincipal janela(chave, *operador, std::move(acoes), iniciarServico);
+    aviso->DefinirPrincipal(&janela);
     janela.AoEncerrar([despacho] {
       // Requests still waiting for a box get the headless answers now, so
       // the server can stop without waiting for them.
@@ -115,6 +118,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
     if (!janela.Encerrada()) codigo = aplicacao.exec();
     DefinirAviso(nullptr);
     despacho->Encerrar();
+    aviso->FecharJanelas();
     DefinirOperador(std::make_shared<OperadorSemJanela>());
   }
   chave.Parar();
