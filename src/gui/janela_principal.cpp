@@ -274,13 +274,15 @@ void JanelaPrincipal::Encerrar() {
   encerrada_ = true;
   Timer1_->stop();
   TrayIcon_->hide();
+  // First: a request waiting for a box on this thread would otherwise keep
+  // the server (and a controller it holds) from stopping.
+  if (aoEncerrar_) aoEncerrar_();
   try {
     if (acoes_.liberarControladores) acoes_.liberarControladores();
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
   }
   chave_.Parar();
-  if (aoEncerrar_) aoEncerrar_();
 }
 
 }  // namespace zandrino

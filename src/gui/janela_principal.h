@@ -42,7 +42,8 @@ class JanelaPrincipal : public QWidget {
   // Closes without asking, for the system (a signal): logs both close
   // entries under `usuario`, frees the controllers and stops the server.
   void FecharPeloSistema(const std::string& usuario);
-  // Runs once when the window has closed for good (after the close sequence).
+  // Runs once when the close is decided, before the controllers are freed
+  // and the server stops.
   void AoEncerrar(std::function<void()> acao) { aoEncerrar_ = std::move(acao); }
   bool Encerrada() const { return encerrada_; }
 

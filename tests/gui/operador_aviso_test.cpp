@@ -93,6 +93,43 @@ TEST_F(OperadorTest, AQuestionFromARequestIsAnsweredOnTheWindow) {
   chave.Parar();
 }
 
+TEST_F(OperadorTest, ClosingWhileARequestWaitsForABoxStopsTheServer) {
+  DefinirOperador(operadorQt_);
+  int porta = PortaLivre();
+  EscreverIni("[Servidor]\nporta=" + std::to_string(porta) + "\n");
+  EtapasEscuta etapas;
+  etapas.registrarRotas = [](TabelaRotas& rotas) {
+    rotas.Registrar("GET", "teste", "pergunta", [](Requisicao&, Resposta& resposta) {
+      resposta.Enviar(Operador().Perguntar("Zandrino", "Cancelar a venda?", true) ? "sim" : "nao");
+    });
+  };
+  ChaveEscuta chave(std::move(etapas));
+  JanelaPrincipal janela(chave, *operadorQt_, acoes_, true);
+  janela.AoEncerrar([this] { despacho_->Encerrar(); });
+  ASSERT_TRUE(chave.Escutando());
+  const auto credenciais = LerCredenciaisServico();
+
+  bool paradoComCaixaAberta = false;
+  AoAbrirModal([&](QWidget* caixa) {
+    janela.FecharPeloSistema("sistema");
+    paradoComCaixaAberta = !chave.Escutando() && caixa->isVisible();
+    Clicar(caixa, "btnSim");
+  });
+  std::atomic<bool> pronto{false};
+  std::string corpo;
+  std::thread requisicao([&] {
+    httplib::Client cliente("127.0.0.1", porta);
+    cliente.set_basic_auth(credenciais.usuario, credenciais.senha);
+    if (auto resposta = cliente.Get("/teste/pergunta")) corpo = resposta->body;
+    pronto = true;
+  });
+  EXPECT_TRUE(Aguardar([&] { return pronto.load(); }, 30000));
+  requisicao.join();
+  EXPECT_TRUE(paradoComCaixaAberta);
+  // The request got the headless answer, not the box's.
+  EXPECT_EQ(corpo, "nao");
+}
+
 TEST_F(OperadorTest, InputAndInformationBoxesFromAnotherThread) {
   struct Caso {
     const char* nome;
