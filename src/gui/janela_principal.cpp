@@ -229,10 +229,8 @@ void JanelaPrincipal::changeEvent(QEvent* evento) {
 
 void JanelaPrincipal::showEvent(QShowEvent* evento) {
   QWidget::showEvent(evento);
-  if (primeiraExibicao_) {
-    primeiraExibicao_ = false;
-    pgGeral_->setCurrentWidget(tsServidor_);
-  }
+  // Each time the window comes back (start, tray) it opens on the server tab.
+  if (!evento->spontaneous()) pgGeral_->setCurrentWidget(tsServidor_);
 }
 
 bool JanelaPrincipal::ConfirmarFechamento() {

@@ -104,7 +104,6 @@ class JanelaPrincipal : public QWidget {
   AcoesJanela acoes_;
   std::function<void()> aoEncerrar_;
   bool encerrada_ = false;
-  bool primeiraExibicao_ = true;
 
   QTabWidget* pgGeral_ = nullptr;
   QWidget* tsServidor_ = nullptr;
