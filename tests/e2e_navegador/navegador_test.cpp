@@ -44,6 +44,7 @@ TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
   });
   int portaOrigem = origem.bind_to_any_port("127.0.0.1");
   std::thread escuta([&] { origem.listen_after_bind(); });
+  while (!origem.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   const std::string perfil = servico.Pasta() + "/chromium-perfil";
   const std::string saida = servico.Pasta() + "/chromium.out";

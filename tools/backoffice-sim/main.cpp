@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <chrono>
 #include <thread>
 
 #include "platform/base/arquivo_atomico.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv) {
     sigwait(&sinais, &sinal);
     sinalRecebido = true;
     simulador.Encerrar();
+    // The library ignores a stop that comes before its accept loop runs.
+    for (int i = 0; i < 2000 && !servidor.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     servidor.stop();
   });
 

@@ -10,26 +10,13 @@
 #include <thread>
 
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ComBarra(std::string pasta) {
-  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
-  return pasta;
-}
-
-std::string Agora(const char* formato) {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, formato, &local);
-  return texto;
-}
 
 std::string Tres(size_t n) {
   char texto[8];
@@ -177,8 +164,8 @@ ArquivoTEF SimuladorTEF::Responder(const ArquivoTEF& pedido, const RegrasSimulad
   resposta.Definir("012-000", nsu);
   resposta.Definir("013-000", "A" + nsu.substr(nsu.size() - 5));
   if (operacao == "CRT") resposta.Definir("018-000", std::to_string(parcelas));
-  resposta.Definir("022-000", Agora("%d%m%Y"));
-  resposta.Definir("023-000", Agora("%H%M%S"));
+  resposta.Definir("022-000", AgoraFormatado("%d%m%Y"));
+  resposta.Definir("023-000", AgoraFormatado("%H%M%S"));
   if (operacao == "CNC") resposta.Definir("025-000", pedido.Valor("012-000"));
   resposta.Definir("027-000", "1" + nsu + "0");
 
@@ -188,7 +175,7 @@ ArquivoTEF SimuladorTEF::Responder(const ArquivoTEF& pedido, const RegrasSimulad
   auto via = [&](const std::string& nomeVia) {
     std::vector<std::string> linhas = {Centralizar(regras.bandeira), Centralizar(titulo),
                                        "REDE: " + regras.rede,
-                                       "DATA: " + Agora("%d/%m/%Y %H:%M:%S"), "NSU: " + nsu};
+                                       "DATA: " + AgoraFormatado("%d/%m/%Y %H:%M:%S"), "NSU: " + nsu};
     if (operacao != "ADM") linhas.push_back("VALOR: R$ " + valorBr);
     if (operacao == "CRT" && parcelas > 1) linhas.push_back("PARCELAS: " + std::to_string(parcelas));
     linhas.push_back(Centralizar(nomeVia));

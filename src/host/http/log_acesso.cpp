@@ -1,20 +1,12 @@
 #include "host/http/log_acesso.h"
 
 #include <cstdio>
-#include <ctime>
+#include "platform/base/data_local.h"
 
 namespace zandrino {
 namespace {
 constexpr size_t LimiteFila = 100000;  // beyond this, lines are dropped rather than memory
 
-std::string NomeArquivoDoDia() {
-  std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char nome[40];
-  std::strftime(nome, sizeof nome, "access_%Y-%m-%d.log", &local);
-  return nome;
-}
 }  // namespace
 
 LogAcesso::LogAcesso(std::string pasta) : pasta_(std::move(pasta)), trabalhador_([this] { Trabalhar(); }) {}
@@ -60,7 +52,7 @@ void LogAcesso::Trabalhar() {
 
 void LogAcesso::Gravar(const std::deque<std::string>& linhas) {
   // Write errors stay here: the access log never fails a request.
-  std::string caminho = pasta_ + NomeArquivoDoDia();
+  std::string caminho = pasta_ + AgoraFormatado("access_%Y-%m-%d.log");
   std::FILE* arquivo = std::fopen(caminho.c_str(), "a");
   if (!arquivo) return;
   for (const auto& linha : linhas) {

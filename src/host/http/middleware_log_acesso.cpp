@@ -1,20 +1,10 @@
-#include <ctime>
-
 #include "host/http/log_acesso.h"
+#include "platform/base/data_local.h"
 #include "host/http/middlewares.h"
 #include "host/log/mascara_segredos.h"
 
 namespace zandrino {
 namespace {
-
-std::string Agora() {
-  std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
-  return texto;
-}
 
 // Keeps one request on one line of the file.
 std::string NumaLinha(const std::string& texto) {
@@ -33,7 +23,7 @@ std::string Linha(const Requisicao& requisicao, const Resposta& resposta) {
   std::string linha;
   linha.reserve(160 + requisicao.corpo.size() + conteudo.size());
   linha += requisicao.ipCliente;
-  linha += " [" + Agora() + "] ";
+  linha += " [" + AgoraFormatado("%d/%m/%Y %H:%M:%S") + "] ";
   linha += requisicao.Cabecalho("User-Agent");
   linha += " \"" + requisicao.metodo + " " + requisicao.caminho + " " + requisicao.versao + "\" ";
   linha += std::to_string(resposta.status) + " " + std::to_string(resposta.corpo.size());

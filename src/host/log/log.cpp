@@ -1,6 +1,5 @@
 #include "host/log/log.h"
 
-#include <ctime>
 #include <mutex>
 
 #include "host/core/programa.h"
@@ -10,6 +9,7 @@
 #include "host/log/destinos_log.h"
 #include "host/log/envio_datadog.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
@@ -30,15 +30,6 @@ void Escrever(const std::string& entrada) {
     if (!RodandoEmDepurador()) TLog::enviarErroDataDog(entrada, "", "");
   } catch (...) {
   }
-}
-
-std::string DataHoraCurta() {
-  std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
-  return texto;
 }
 
 }  // namespace
@@ -86,11 +77,10 @@ void TLog::enviarErroDataDog(const std::string& mensagem, const std::string& emp
 void GravaLogTexto(const std::string& texto, const std::string& nome, const std::string& pasta,
                    bool comDataHora) {
   try {
-    std::string folder = pasta.empty() ? PastaPrograma() : pasta;
-    if (folder.back() != '/') folder += '/';
+    std::string folder = ComBarra(pasta.empty() ? PastaPrograma() : pasta);
     std::string arquivo = (nome.empty() ? std::string("logs") : nome) + ".txt";
     CriarPasta(folder);
-    AnexarLinha(folder + arquivo, comDataHora ? DataHoraCurta() + " - " + texto : texto);
+    AnexarLinha(folder + arquivo, comDataHora ? AgoraFormatado("%d/%m/%Y %H:%M:%S") + " - " + texto : texto);
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
   }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
@@ -18,20 +19,6 @@ namespace {
 
 constexpr const char* kPerguntaContinuar =
     "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?";
-
-std::string ComBarra(std::string pasta) {
-  if (!pasta.empty() && pasta.back() != '/') pasta += '/';
-  return pasta;
-}
-
-std::string Agora(const char* formato) {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, formato, &local);
-  return texto;
-}
 
 std::string FormatarValor(double valor) {
   char texto[32];
@@ -242,7 +229,7 @@ int64_t ComponenteTEFArquivos::NovoId() {
 void ComponenteTEFArquivos::Registrar(const std::string& texto) {
   if (configuracao_.arquivoLog.empty()) return;
   try {
-    AnexarLinha(configuracao_.arquivoLog, Agora("%d/%m/%Y %H:%M:%S ") + texto);
+    AnexarLinha(configuracao_.arquivoLog, AgoraFormatado("%d/%m/%Y %H:%M:%S ") + texto);
   } catch (const std::exception&) {
     // The log is a help for support; a full disk must not stop a payment.
   }

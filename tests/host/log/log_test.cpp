@@ -71,6 +71,8 @@ class SalvarLogTest : public ::testing::Test {
     });
     porta_ = intake_.bind_to_any_port("127.0.0.1");
     escuta_ = std::thread([this] { intake_.listen_after_bind(); });
+    // A stop before the accept loop runs would be lost.
+    while (!intake_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     GravarIni("DATADOG", "URL", "http://127.0.0.1:" + std::to_string(porta_) + "/v1/input", CaminhoIni());
     GravarIni("DATADOG", "API_KEY", "chave-de-teste", CaminhoIni());
     registro_ = std::make_shared<RegistroEventosMemoria>();
