@@ -73,12 +73,19 @@ class TemporizadorReenvio {
   bool habilitado_ = false;
 };
 
+std::function<std::shared_ptr<IAvisoTEF>()>& FonteAviso() {
+  static std::function<std::shared_ptr<IAvisoTEF>()> fonte;
+  return fonte;
+}
+
 TemporizadorReenvio& Temporizador() {
   static TemporizadorReenvio temporizador;
   return temporizador;
 }
 
 }  // namespace
+
+void DefinirFonteAvisoTEF(std::function<std::shared_ptr<IAvisoTEF>()> fonte) { FonteAviso() = std::move(fonte); }
 
 void PrepararControladores() {
   const std::string ini = CaminhoIni();
@@ -96,7 +103,10 @@ void PrepararControladores() {
   IImpressoraFiscalTEF* impressora =
       LerIni("ECF", "Modelo", ini, "") == "Nenhum" ? nullptr : &cupom->ImpressoraTEF();
   try {
-    TControllerTEF::DefinirProcesso(std::make_shared<TControllerTEF>(Maiusculas(gerenciador), impressora));
+    DependenciasTEF dependencias;
+    if (FonteAviso()) dependencias.aviso = FonteAviso()();
+    TControllerTEF::DefinirProcesso(
+        std::make_shared<TControllerTEF>(Maiusculas(gerenciador), impressora, std::move(dependencias)));
   } catch (const std::exception& erro) {
     // Listening goes on without card payments; the TEF routes say so.
     TLog::SalvarLog(erro);

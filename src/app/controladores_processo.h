@@ -1,6 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include "tef/aviso_tef.h"
+
 namespace zandrino {
+
+// Where the TEF controller's message windows come from (the desktop window's
+// when it runs; none means the controller's own headless ones).
+void DefinirFonteAvisoTEF(std::function<std::shared_ptr<IAvisoTEF>()> fonte);
 
 // The shared device controllers of the process, prepared at every press of
 // the listen switch: the one coupon controller is created on the first press

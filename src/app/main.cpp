@@ -14,6 +14,8 @@
 
 #include "app/controladores_processo.h"
 #include "app/rotas.h"
+#include "fiscal_printer/controller_cupom.h"
+#include "gui/janela.h"
 #include "host/core/programa.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
@@ -91,7 +93,28 @@ bool Pressionar(ChaveEscuta& chave) {
   return true;
 }
 
-int Executar(const Opcoes& opcoes) {
+// The desktop window owns the start (its "/service" press or auto-start
+// timer), the close sequence and the signals from here on.
+int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& opcoes) {
+  DefinirFonteAvisoTEF(AvisoTEFAtual);
+  AcoesJanela acoes;
+  acoes.ativarECF = [](const TEquipamento& equipamento) {
+    auto cupom = TControllerCupom::Processo();
+    if (!cupom) {
+      cupom = std::make_shared<TControllerCupom>(std::make_unique<TEquipamento>(equipamento));
+      TControllerCupom::DefinirProcesso(cupom);
+    }
+    return cupom->ConectaECF();
+  };
+  acoes.liberarControladores = [] {
+    PararReenvioCanceladas();
+    LiberarControladores();
+  };
+  IniciarReenvioCanceladas();
+  return ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
+}
+
+int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   std::string nome;
   std::string pasta = PastaExecutavel(nome);
   DefinirPrograma(opcoes.pasta.empty() ? pasta : std::filesystem::absolute(opcoes.pasta).string(), nome);
@@ -126,6 +149,8 @@ int Executar(const Opcoes& opcoes) {
   };
   ChaveEscuta chave(std::move(etapas));
 
+  if (PodeMostrarJanela(opcoes.semJanela)) return ExecutarComJanela(argc, argv, chave, opcoes);
+
   bool escutando = false;
   if (opcoes.servico) {
     escutando = Pressionar(chave);
@@ -156,7 +181,5 @@ int main(int argc, char** argv) {
     zandrino::Uso();
     return 64;
   }
-  // Until the desktop window exists, the program always runs without one.
-  opcoes.semJanela = true;
-  return zandrino::Executar(opcoes);
+  return zandrino::Executar(argc, argv, opcoes);
 }
