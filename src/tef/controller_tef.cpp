@@ -96,6 +96,21 @@ bool NumeroAcimaDeZero(const std::string& texto) {
   return t.find_first_not_of('0') != std::string::npos;
 }
 
+// Whether the fiscal printer is connected and answering (short of paper
+// counts: it answers).
+bool ImpressoraResponde(IImpressoraFiscalTEF& ecf) {
+  try {
+    ecf.Estado();
+    return true;
+  } catch (const std::exception&) {
+  }
+  try {
+    return ecf.PoucoPapel();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::string DataHoje() {
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -244,7 +259,7 @@ void TControllerTEF::AoComandarECF(ComandoECFTEF comando) {
   try {
     switch (comando) {
       case ComandoECFTEF::AbreRelatorio:
-        if (FCupomAcbr) FCupomAcbr->AbreRelatorioGerencial(0);
+        if (FCupomAcbr) AbrirRelatorioFiscal(*FCupomAcbr);
         else FPosPrinter->AdicionarLinhaImpressao("</zera>");
         break;
       case ComandoECFTEF::FechaCupom:
@@ -279,6 +294,24 @@ void TControllerTEF::AoComandarECF(ComandoECFTEF comando) {
     TLog::SalvarLog(erro);
     throw;
   }
+}
+
+// Only the coupon routes connect the fiscal printer, on demand: a card
+// cancellation or an administrative function from the /tef routes may be the
+// first thing to reach it since the service started. Without this, the
+// receipt the manager answered with could not be printed, and the manager's
+// own rule then undoes the operation. A printer that cannot even report its
+// state is connected once; any other refusal (a coupon open in another
+// request, no paper) stands, so a live sale is never disconnected here.
+void TControllerTEF::AbrirRelatorioFiscal(IImpressoraFiscalTEF& ecf) {
+  try {
+    ecf.AbreRelatorioGerencial(0);
+    return;
+  } catch (const std::exception&) {
+    if (ImpressoraResponde(ecf)) throw;
+  }
+  ecf.Reconectar();
+  ecf.AbreRelatorioGerencial(0);
 }
 
 void TControllerTEF::AoImprimirVia(TipoRelatorioTEF tipo, const std::vector<std::string>& linhas,

@@ -100,6 +100,9 @@ class TControllerTEF {
   void AoImprimirVia(TipoRelatorioTEF tipo, const std::vector<std::string>& linhas,
                      const RespostaGerenciador& resposta);
   void MostrarAviso(const std::string& texto);
+  // Opens the gerencial report of a receipt the component prints itself,
+  // connecting a fiscal printer that nobody connected yet.
+  void AbrirRelatorioFiscal(IImpressoraFiscalTEF& ecf);
   // One line on the fiscal printer, retried with the operator; false when
   // the operator gave up (pending transactions are cancelled by then).
   bool ImprimirLinhaFiscal(IImpressoraFiscalTEF& ecf, const std::string& linha);

@@ -60,6 +60,55 @@ TEST_F(TefRotasTest, BackOfficeRefusingTheSaleUndoesTheCard) {
   EXPECT_TRUE(Arquivos("VENDA_").empty());
 }
 
+// The shop has a fiscal printer that no coupon connected yet: the manager's
+// cancellation receipt still has to reach it before the cancellation stands.
+TEST_F(TefRotasTest, CancellationOfAnApprovedCardAndOfAnUnknownOne) {
+  Iniciar();
+  auto venda = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(0, {Pagamento("CARTAO CREDITO", 15, true)}).dump());
+  ASSERT_TRUE(venda);
+  ASSERT_EQ(venda->status, 200) << venda->body;
+  auto cartao = nlohmann::json::parse(venda->body)["tEF"].at(0);
+  const std::string nsu = cartao["nSU"], rede = cartao["operador"];
+  ASSERT_FALSE(nsu.empty());
+  auto cancelar = [&](const std::string& nsuCancelado, const std::string& valor) {
+    return Get("/tef/cancelartef?REDE=" + rede + "&NSU=" + nsuCancelado + "&FINALIZADO=" +
+               cartao["finalizacao"].get<std::string>() + "&NRCUPOM=0&VALOR=" + valor + "&USUARIO=ana");
+  };
+
+  auto cancelamento = cancelar(nsu, "15");
+  ASSERT_TRUE(cancelamento);
+  EXPECT_EQ(cancelamento->status, 200) << cancelamento->body;
+  EXPECT_EQ(cancelamento->body, "Última Transação TEF Cancelada\nRede: " + rede + "\nNSU: " + nsu + "\nValor: 15");
+  auto cnc = tef_->Recebidos("CNC");
+  ASSERT_EQ(cnc.size(), 1u);
+  EXPECT_EQ(cnc[0].arquivo.Valor("010-000"), rede);
+  EXPECT_EQ(cnc[0].arquivo.Valor("012-000"), nsu);
+  EXPECT_EQ(cnc[0].arquivo.Valor("003-000"), "1500");
+  // The manager's own receipt went to the fiscal printer, and the cancellation
+  // (its own NSU, not the sale's) was confirmed, never undone.
+  EXPECT_NE(Fita().find("CANCELAMENTO DE VENDA"), std::string::npos) << Fita();
+  auto ops = OperacoesTEF();
+  ASSERT_EQ(ops.back(), "CNF");
+  EXPECT_NE(tef_->Recebidos("CNF").back().arquivo.Valor("012-000"), nsu);
+  EXPECT_TRUE(tef_->Recebidos("NCN").empty());
+
+  const struct {
+    const char* nome;
+    std::string nsu, valor;
+  } recusados[] = {
+      {"unknown NSU", "999999999", "15"},
+      {"cancelled already", nsu, "15"},
+  };
+  for (const auto& caso : recusados) {
+    SCOPED_TRACE(caso.nome);
+    auto resposta = cancelar(caso.nsu, caso.valor);
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->status, 400);
+    EXPECT_EQ(resposta->body, "Não foi possível efetuar o cancelamento!");
+    EXPECT_NE(OperacoesTEF().back(), "CNF");
+  }
+}
+
 TEST_F(TefRotasTest, CancellationWithoutAValue) {
   Iniciar();
   struct Caso {

@@ -28,6 +28,8 @@ class EcfDeTeste : public IImpressoraFiscalTEF {
   std::deque<bool> falhasLinha;  // front: whether the next line fails
   std::string estado = "Livre";
   bool falharAbertura = false;
+  bool conectada = true;         // false: nothing answers until Reconectar
+  bool recusarGerencial = false;  // connected, but a gerencial report cannot open
 
   void AbreCupomVinculado(const std::string& coo, const std::string& forma, double valor) override {
     if (falharAbertura) throw EZandrino("Erro Abrir Vinculado");
@@ -40,12 +42,25 @@ class EcfDeTeste : public IImpressoraFiscalTEF {
     impresso.push_back(linha);
   }
   void FechaRelatorio() override { eventos.push_back("fecha"); }
-  void AbreRelatorioGerencial(int) override { eventos.push_back("gerencial"); }
+  void AbreRelatorioGerencial(int) override {
+    if (!conectada) throw EZandrino("Abrir relatório gerencial: ECF não está ativo");
+    if (recusarGerencial) throw EZandrino("Abrir relatório gerencial: cupom aberto");
+    eventos.push_back("gerencial");
+  }
   void CupomVinculado(const std::string&, const std::string&, double, const std::vector<std::string>&,
                       int) override {}
-  std::string Estado() override { return estado; }
-  bool PoucoPapel() override { return false; }
-  void Reconectar() override { eventos.push_back("reconecta"); }
+  std::string Estado() override {
+    if (!conectada) throw EZandrino("Estado do ECF: ECF não está ativo");
+    return estado;
+  }
+  bool PoucoPapel() override {
+    if (!conectada) throw EZandrino("Pouco papel: ECF não está ativo");
+    return false;
+  }
+  void Reconectar() override {
+    conectada = true;
+    eventos.push_back("reconecta");
+  }
   void PulaLinhasEntreCupons() override {}
   void CortaPapel(bool) override {}
 };
@@ -341,14 +356,17 @@ TEST_F(ControllerTEFTeste, ReimpressaoComBarraNEComCorte) {
 TEST_F(ControllerTEFTeste, CancelamentoPayGoImprimeOComprovanteEDescreveATransacao) {
   Ini("QtdeVias", "1");
   auto tef = Novo();
-  std::string texto = tef->EnviarCNC("REDECARD", "123456", "", "0", 10.5, true);
+  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10.5, 1, TTipoCartao::tcCartaoCredito, 1));
+  const std::string nsu = tef->RetornoTEF->FNSU;
+  tef->EnviarCNF("0");
+  std::string texto = tef->EnviarCNC("REDECARD", nsu, "", "0", 10.5, true);
   EXPECT_EQ(texto,
             "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n"
-            "Última Transação TEF Cancelada\nRede: REDECARD\nNSU: 123456\nValor: 10,5");
+            "Última Transação TEF Cancelada\nRede: REDECARD\nNSU: " + nsu + "\nValor: 10,5");
   ASSERT_EQ(trabalhos_.size(), 1u);
   EXPECT_NE(trabalhos_[0].texto.find("CANCELAMENTO"), std::string::npos);
   EXPECT_FALSE(fs::exists(pasta_ + "resp/IntPos_canc.001"));
-  EXPECT_EQ(simulador_->Recebidos("CNF").size(), 1u);
+  EXPECT_EQ(simulador_->Recebidos("CNF").size(), 2u);  // the sale, then its cancellation
 
   RegrasSimulador recusa;
   recusa.cncAprovado = false;
@@ -363,6 +381,53 @@ TEST_F(ControllerTEFTeste, CancelamentoPayGoImprimeOComprovanteEDescreveATransac
   EXPECT_EQ(tef->EnviarNCN("REDECARD", "", "", "0", 0, false),
             "Última Transação TEF Cancelada\nRede: REDECARD\n");
   EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
+}
+
+// TEF Dial prints the manager's cancellation receipt on the fiscal printer as
+// a gerencial report; the printer may never have been connected by a coupon.
+TEST_F(ControllerTEFTeste, CancelamentoTefDialNaImpressoraFiscal) {
+  struct Caso {
+    const char* nome;
+    bool conectada, recusarGerencial;
+    bool cancelado, reconectou;
+  };
+  const Caso casos[] = {
+      {"connected", true, false, true, false},
+      {"never connected: connected on demand", false, false, true, true},
+      {"a coupon open elsewhere is left alone", true, true, false, false},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EcfDeTeste ecf;
+    ecf.conectada = caso.conectada;
+    ecf.recusarGerencial = caso.recusarGerencial;
+    ecf.estado = caso.recusarGerencial ? "Venda" : "Livre";
+    auto tef = Novo("TEFDIAL", &ecf);
+    ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 12, 1, TTipoCartao::tcCartaoCredito, 1));
+    const std::string nsu = tef->RetornoTEF->FNSU;
+    tef->EnviarCNF("0");
+    size_t ncnAntes = simulador_->Recebidos("NCN").size();
+    std::string texto;
+    try {
+      texto = tef->EnviarCNC("REDECARD", nsu, "", "0", 12, false);
+    } catch (const EZandrino& erro) {
+      texto = erro.what();
+    }
+    bool reconectou = std::find(ecf.eventos.begin(), ecf.eventos.end(), "reconecta") != ecf.eventos.end();
+    EXPECT_EQ(reconectou, caso.reconectou);
+    if (caso.cancelado) {
+      EXPECT_EQ(texto, "Última Transação TEF Cancelada\nRede: REDECARD\nNSU: " + nsu + "\nValor: 12");
+      ASSERT_EQ(ecf.impresso.size(), 2u);  // both copies, in one gerencial report
+      EXPECT_NE(ecf.impresso[0].find("CANCELAMENTO DE VENDA"), std::string::npos);
+      EXPECT_EQ(ecf.eventos.back(), "fecha");
+      EXPECT_EQ(simulador_->Recebidos("NCN").size(), ncnAntes);
+    } else {
+      EXPECT_EQ(texto, "Não foi possível efetuar o cancelamento!");
+      EXPECT_TRUE(ecf.impresso.empty());
+      // The manager undoes its cancellation: the sale stays charged and can be cancelled later.
+      EXPECT_EQ(simulador_->Recebidos("NCN").size(), ncnAntes + 1);
+    }
+  }
 }
 
 TEST_F(ControllerTEFTeste, AdministrativoPayGoImprimeEVoltaAFinalizada) {

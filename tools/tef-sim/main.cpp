@@ -20,6 +20,9 @@ Simula o gerenciador TEF (TEF Dial / PayGo): vigia intpos.001 na pasta de
 requisição e responde com intpos.sts e intpos.001 na pasta de resposta.
 CRT é aprovada ou recusada pelo valor ou por regras; ADM e CNC respondem com
 comprovante de duas vias; CNF, NCN e ATV são apenas reconhecidos (intpos.sts).
+CNC só é aprovada para uma CRT aprovada por este simulador, não desfeita (NCN)
+nem já cancelada, com a mesma rede, NSU, data (022-000) e valor; uma NCN do
+próprio CNC devolve a venda à situação de aprovada.
 
 Opções:
   --requisicao PASTA     pasta onde a automação grava intpos.001 (obrigatória)
@@ -42,6 +45,7 @@ Arquivo de regras (todas as chaves são opcionais):
    "atrasoStsMs": 0, "atrasoRespostaMs": 0, "rede": "REDECARD",
    "bandeira": "MASTERCARD", "parcelas": 1, "mensagemAprovada": "TRANSACAO APROVADA",
    "mensagemRecusa": "TRANSACAO NEGADA", "admAprovado": true, "cncAprovado": true,
+   "mensagemCancelamentoRecusado": "TRANSACAO NAO ENCONTRADA",
    "viasDiferenciadas": true,
    "regras": [{"operacao": "CRT", "valor": 13.13, "acao": "recusar", "mensagem": "SALDO INSUFICIENTE"},
               {"operacao": "CRT", "valorMinimo": 500, "acao": "atrasar", "atrasoMs": 2000}]}

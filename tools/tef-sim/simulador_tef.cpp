@@ -41,6 +41,14 @@ bool Casa(const RegraSimulador& regra, const std::string& operacao, double valor
   return true;
 }
 
+std::string Aparado(const std::string& texto) {
+  size_t inicio = texto.find_first_not_of(" \t");
+  if (inicio == std::string::npos) return {};
+  return texto.substr(inicio, texto.find_last_not_of(" \t") - inicio + 1);
+}
+
+int64_t Centavos(const ArquivoTEF& arquivo) { return std::llround(CentavosParaValor(arquivo.Valor("003-000")) * 100); }
+
 void AdicionarLinhas(ArquivoTEF& arquivo, const std::string& contador, const std::string& grupo,
                      const std::vector<std::string>& linhas) {
   arquivo.Definir(contador, std::to_string(linhas.size()));
@@ -66,6 +74,8 @@ RegrasSimulador LerRegrasSimulador(const std::string& texto) {
     regras.mensagemRecusa = json.value("mensagemRecusa", regras.mensagemRecusa);
     regras.admAprovado = json.value("admAprovado", regras.admAprovado);
     regras.cncAprovado = json.value("cncAprovado", regras.cncAprovado);
+    regras.mensagemCancelamentoRecusado =
+        json.value("mensagemCancelamentoRecusado", regras.mensagemCancelamentoRecusado);
     regras.viasDiferenciadas = json.value("viasDiferenciadas", regras.viasDiferenciadas);
     for (const auto& item : json.value("regras", nlohmann::json::array())) {
       RegraSimulador regra;
@@ -241,20 +251,67 @@ bool SimuladorTEF::ProcessarUmaVez() {
   status.Definir("000-000", operacao);
   status.Definir("001-000", pedido.Valor("001-000"));
   GravarArquivoAtomico(pastaResposta_ + "intpos.sts", status.Bytes());
+  if (operacao == "NCN") Desfazer(pedido);
 
   if (operacao != "CRT" && operacao != "ADM" && operacao != "CNC") return true;
   if (regras.semResposta || acao == "sem-resposta") return true;
   Esperar(regras.atrasoRespostaMs + (regra ? regra->atrasoMs : 0));
 
   bool aprovar;
+  std::string recusa;
   if (acao == "aprovar") aprovar = true;
   else if (acao == "recusar") aprovar = false;
   else if (operacao == "CRT") aprovar = valor <= regras.aprovarAte;
   else if (operacao == "ADM") aprovar = regras.admAprovado;
-  else aprovar = regras.cncAprovado;
-  GravarArquivoAtomico(pastaResposta_ + "intpos.001",
-                       Responder(pedido, regras, regra, aprovar).Bytes());
+  else if (!regras.cncAprovado) aprovar = false;
+  else aprovar = (recusa = ConferirCancelamento(pedido, regras)).empty();
+  ArquivoTEF resposta = Responder(pedido, regras, regra, aprovar);
+  if (!recusa.empty() && !(regra && !regra->mensagem.empty())) resposta.Definir("030-000", recusa);
+  if (aprovar) Registrar(pedido, resposta);
+  GravarArquivoAtomico(pastaResposta_ + "intpos.001", resposta.Bytes());
   return true;
+}
+
+std::string SimuladorTEF::ConferirCancelamento(const ArquivoTEF& pedido, const RegrasSimulador& regras) {
+  std::lock_guard lock(guarda_);
+  auto achada = transacoes_.find(Aparado(pedido.Valor("012-000")));
+  // The manager finds the sale by network, NSU and date; a sale it undid
+  // (NCN) was never charged, so there is nothing to cancel either.
+  if (achada == transacoes_.end() || achada->second.operacao != "CRT" || achada->second.desfeita ||
+      achada->second.rede != Aparado(pedido.Valor("010-000")) ||
+      achada->second.data != Aparado(pedido.Valor("022-000")))
+    return regras.mensagemCancelamentoRecusado;
+  if (achada->second.cancelada) return "TRANSACAO JA CANCELADA";
+  if (achada->second.centavos != Centavos(pedido)) return "VALOR NAO CONFERE";
+  return {};
+}
+
+void SimuladorTEF::Registrar(const ArquivoTEF& pedido, const ArquivoTEF& resposta) {
+  std::lock_guard lock(guarda_);
+  Transacao transacao;
+  transacao.operacao = resposta.Valor("000-000");
+  transacao.rede = resposta.Valor("010-000");
+  transacao.data = resposta.Valor("022-000");
+  transacao.centavos = Centavos(pedido);
+  if (transacao.operacao == "CNC") {
+    transacao.nsuOriginal = Aparado(pedido.Valor("012-000"));
+    auto original = transacoes_.find(transacao.nsuOriginal);
+    if (original != transacoes_.end()) original->second.cancelada = true;
+  }
+  transacoes_[resposta.Valor("012-000")] = transacao;
+}
+
+void SimuladorTEF::Desfazer(const ArquivoTEF& pedido) {
+  std::lock_guard lock(guarda_);
+  auto achada = transacoes_.find(Aparado(pedido.Valor("012-000")));
+  if (achada == transacoes_.end()) return;
+  achada->second.desfeita = true;
+  // A cancellation whose receipt was not printed is undone: the sale it
+  // named is charged again and may still be cancelled.
+  if (achada->second.operacao == "CNC") {
+    auto original = transacoes_.find(achada->second.nsuOriginal);
+    if (original != transacoes_.end()) original->second.cancelada = false;
+  }
 }
 
 void SimuladorTEF::Rodar(const std::atomic<bool>& parar, int esperaMs) {

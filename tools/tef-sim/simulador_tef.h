@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,7 +37,13 @@ struct RegrasSimulador {
   int parcelas = 1;
   std::string mensagemAprovada = "TRANSACAO APROVADA";
   std::string mensagemRecusa = "TRANSACAO NEGADA";
+  // 030-000 of a CNC that matches no approved transaction of this manager.
+  std::string mensagemCancelamentoRecusado = "TRANSACAO NAO ENCONTRADA";
   bool admAprovado = true;
+  // false: every CNC is declined. A CNC is otherwise approved only for a
+  // transaction this manager approved, that was neither undone nor cancelled,
+  // whose network, NSU, date (022-000) and value all match, as a real
+  // manager checks them against its own records.
   bool cncAprovado = true;
   bool viasDiferenciadas = true;  // 712/713 and 714/715 besides 029
   std::vector<RegraSimulador> regras;
@@ -72,6 +79,23 @@ class SimuladorTEF {
   std::vector<Recebido> Recebidos(const std::string& operacao) const;
 
  private:
+  // What the manager remembers of a transaction it approved.
+  struct Transacao {
+    std::string operacao;  // CRT or CNC
+    std::string rede;
+    std::string data;  // DDMMYYYY, as 022-000
+    int64_t centavos = 0;
+    bool desfeita = false;    // NCN: never charged
+    bool cancelada = false;   // an approved CNC points at it
+    std::string nsuOriginal;  // CNC: the transaction it cancels
+  };
+
+  // Why a CNC cannot be approved; empty when it can.
+  std::string ConferirCancelamento(const ArquivoTEF& pedido, const RegrasSimulador& regras);
+  // Books an approved answer, and undoes what an NCN names.
+  void Registrar(const ArquivoTEF& pedido, const ArquivoTEF& resposta);
+  void Desfazer(const ArquivoTEF& pedido);
+
   RegrasSimulador RegrasAtuais();
   ArquivoTEF Responder(const ArquivoTEF& pedido, const RegrasSimulador& regras,
                        const RegraSimulador* regra, bool aprovar);
@@ -83,6 +107,7 @@ class SimuladorTEF {
   mutable std::mutex guarda_;
   RegrasSimulador regras_;
   std::vector<Recebido> recebidos_;
+  std::map<std::string, Transacao> transacoes_;  // by NSU
   int64_t proximoNsu_;
 };
 

@@ -283,23 +283,87 @@ TEST_F(ComponenteTEFTeste, AdministrativoImprimeAsDuasViasEConfirma) {
   EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
 }
 
-TEST_F(ComponenteTEFTeste, CancelamentoLevaRedeNsuDataEValor) {
+// A sale approved and confirmed, as a cancellation finds it.
+RespostaGerenciador VendaConfirmada(ComponenteTEFArquivos& tef, double valor) {
+  EXPECT_TRUE(tef.CRT(valor, "03", "", 0));
+  auto venda = tef.Pendentes().at(0);
+  tef.ConfirmarPendentes();
+  return venda;
+}
+
+TEST_F(ComponenteTEFTeste, CancelamentoLevaRedeNsuDataEValorDaVenda) {
   auto tef = Novo();
+  auto venda = VendaConfirmada(*tef, 99.9);
   auto quando = std::chrono::system_clock::now();
-  ASSERT_TRUE(tef->CNC("REDECARD", "123456", quando, 99.9));
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, 99.9));
   auto pedido = simulador_->Recebidos("CNC").at(0).arquivo;
   EXPECT_EQ(pedido.Valor("010-000"), "REDECARD");
-  EXPECT_EQ(pedido.Valor("012-000"), "123456");
+  EXPECT_EQ(pedido.Valor("012-000"), venda.NSU());
   EXPECT_EQ(pedido.Valor("003-000"), "9990");
   EXPECT_EQ(pedido.Valor("022-000").size(), 8u);
   EXPECT_EQ(pedido.Valor("023-000").size(), 6u);
-  EXPECT_EQ(tef->RespostaAtual().arquivo.Valor("025-000"), "123456");
-  EXPECT_EQ(simulador_->Recebidos("CNF").size(), 1u);
+  // The manager answers with a transaction of its own, naming the sale in 025-000;
+  // that is what gets confirmed once its receipt is printed.
+  auto cancelamento = tef->RespostaAtual();
+  EXPECT_EQ(cancelamento.arquivo.Valor("025-000"), venda.NSU());
+  EXPECT_NE(cancelamento.NSU(), venda.NSU());
+  ASSERT_EQ(vias_.size(), 2u);
+  EXPECT_EQ(NsusRecebidos("CNF"), (std::vector<std::string>{venda.NSU(), cancelamento.NSU()}));
+}
+
+TEST_F(ComponenteTEFTeste, CancelamentoRecusadoPeloGerenciador) {
+  auto tef = Novo();
+  auto quando = std::chrono::system_clock::now();
+  auto cancelada = VendaConfirmada(*tef, 10);
+  ASSERT_TRUE(tef->CNC(cancelada.Rede(), cancelada.NSU(), quando, 10));
+  auto outra = VendaConfirmada(*tef, 20);
+  ASSERT_TRUE(tef->CRT(30, "03", "", 0));
+  auto desfeita = tef->Pendentes().at(0);
+  tef->CancelarPendentes();
+
+  const struct {
+    const char* nome;
+    std::string rede, nsu;
+    std::chrono::system_clock::time_point quando;
+    double valor;
+    const char* mensagem;
+  } casos[] = {
+      {"unknown NSU", "REDECARD", "1", quando, 20, "TRANSACAO NAO ENCONTRADA"},
+      {"other network", "CIELO", outra.NSU(), quando, 20, "TRANSACAO NAO ENCONTRADA"},
+      {"another day", "REDECARD", outra.NSU(), quando - std::chrono::hours(48), 20, "TRANSACAO NAO ENCONTRADA"},
+      {"other value", "REDECARD", outra.NSU(), quando, 21, "VALOR NAO CONFERE"},
+      {"cancelled already", "REDECARD", cancelada.NSU(), quando, 10, "TRANSACAO JA CANCELADA"},
+      {"sale undone, never charged", "REDECARD", desfeita.NSU(), quando, 30, "TRANSACAO NAO ENCONTRADA"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    vias_.clear();
+    EXPECT_FALSE(tef->CNC(caso.rede, caso.nsu, caso.quando, caso.valor));
+    ASSERT_FALSE(mensagens_.empty());
+    EXPECT_EQ(mensagens_.back(), std::make_pair(MensagemTEF::OK, std::string(caso.mensagem)));
+    EXPECT_TRUE(vias_.empty());
+  }
 
   RegrasSimulador recusa;
   recusa.cncAprovado = false;
   Regras(recusa);
-  EXPECT_FALSE(tef->CNC("REDECARD", "1", quando, 1));
+  EXPECT_FALSE(tef->CNC("REDECARD", outra.NSU(), quando, 20));
+}
+
+// A cancellation whose receipt could not be printed is undone (NCN of the
+// cancellation itself), so the sale is still there to be cancelled again.
+TEST_F(ComponenteTEFTeste, CancelamentoSemComprovanteEDesfeitoEPodeSerRepetido) {
+  auto tef = Novo();
+  auto venda = VendaConfirmada(*tef, 15);
+  auto quando = std::chrono::system_clock::now();
+  falharImpressao_ = true;
+  EXPECT_FALSE(tef->CNC(venda.Rede(), venda.NSU(), quando, 15));
+  auto desfeito = tef->RespostaAtual().NSU();
+  EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{desfeito});
+
+  falharImpressao_ = false;
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, 15));
+  EXPECT_EQ(NsusRecebidos("CNF").back(), tef->RespostaAtual().NSU());
 }
 
 TEST(GerenciadorTEF, NomesDoComponente) {
