@@ -104,5 +104,18 @@ TEST_F(TefSimProcesso, AprovaRecusaPorRegraERelerORegrasAcadaPedido) {
   EXPECT_NE(diario.find("\"003-000\":\"1313\""), std::string::npos);
 }
 
+// The program keeps its own record of what it approved for as long as it runs.
+TEST_F(TefSimProcesso, CancelaSoOQueAprovou) {
+  auto tef = Componente();
+  ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+  auto venda = tef->Pendentes().at(0);
+  tef->ConfirmarPendentes();
+  auto agora = std::chrono::system_clock::now();
+  EXPECT_FALSE(tef->CNC(venda.Rede(), "1" + venda.NSU(), agora, 42));
+  EXPECT_EQ(tef->RespostaAtual().MensagemOperador(), "TRANSACAO NAO ENCONTRADA");
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), agora, 42));
+  EXPECT_EQ(tef->RespostaAtual().arquivo.Valor("025-000"), venda.NSU());
+}
+
 }  // namespace
 }  // namespace zandrino
