@@ -64,8 +64,9 @@ printf "%-12s %5s %12s %10s %10s\n" server conns "requests/s" "p50 ms" "p99 ms"
 for c in 4 64; do
   read -r prps pp50 pp99 < <(medir "http://127.0.0.1:$PPORTA/conexao/conexao" "$c")
   ( sleep $((DURACAO / 2)); rss $ZPID > "$TMP/rss.$c" ) &
+  AMOSTRA=$!
   read -r zrps zp50 zp99 < <(medir "http://127.0.0.1:$ZPORTA/conexao/conexao" "$c")
-  wait
+  wait $AMOSTRA
   printf "%-12s %5s %12s %10s %10s\n" bare "$c" "$prps" "$pp50" "$pp99"
   printf "%-12s %5s %12s %10s %10s\n" zandrino "$c" "$zrps" "$zp50" "$zp99"
   awk -v z="$zrps" -v p="$prps" -v c="$c" 'BEGIN {printf "ratio at %s connections: %.2f of the bare server\n", c, z/p}'

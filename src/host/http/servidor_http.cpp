@@ -81,9 +81,11 @@ void ServidorHttp::Escutar(const std::string& host, int porta) {
   servidor->set_tcp_nodelay(true);
   // SO_REUSEADDR only: the library's default also sets SO_REUSEPORT, which
   // would let a second Zandrino share the port instead of being refused.
-  servidor->set_socket_options([](int sock) {
+  int soqueteEscuta = -1;
+  servidor->set_socket_options([&soqueteEscuta](int sock) {
     int sim = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+    soqueteEscuta = sock;
   });
   servidor->set_keep_alive_max_count(100000);
   servidor->set_keep_alive_timeout(5);
@@ -116,6 +118,9 @@ void ServidorHttp::Escutar(const std::string& host, int porta) {
   if (!ligado)
     throw EZandrino("Não foi possível iniciar a escuta em " + host + ":" + std::to_string(porta) +
                     ": a porta já está em uso ou não é permitida.");
+  // The library listens with a backlog of 5: a burst of new connections (a
+  // browser opening several at once) would wait for SYN retries of a second.
+  if (soqueteEscuta >= 0) ::listen(soqueteEscuta, SOMAXCONN);
   porta_ = escolhida;
   auto* bruto = servidor.get();
   servidor_ = std::move(servidor);
