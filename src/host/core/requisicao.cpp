@@ -17,7 +17,15 @@ std::string Minusculas(std::string texto) {
 }
 
 bool IguaisSemCaixa(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && Maiusculas(a) == Maiusculas(b);
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
 }
 
 namespace {

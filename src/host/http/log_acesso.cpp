@@ -1,11 +1,16 @@
 #include "host/http/log_acesso.h"
 
+#include <chrono>
 #include <cstdio>
 #include "platform/base/data_local.h"
 
 namespace zandrino {
 namespace {
 constexpr size_t LimiteFila = 100000;  // beyond this, lines are dropped rather than memory
+// Lines are written in batches: the writer wakes on this period, or at once
+// when a batch is full, so a busy service does not wake it for every request.
+constexpr auto Periodo = std::chrono::milliseconds(200);
+constexpr size_t Lote = 512;
 
 }  // namespace
 
@@ -21,24 +26,33 @@ LogAcesso::~LogAcesso() {
 }
 
 void LogAcesso::Registrar(std::string linha) {
+  bool cheio;
   {
     std::lock_guard lock(guarda_);
     if (fila_.size() >= LimiteFila) return;
     fila_.push_back(std::move(linha));
+    cheio = fila_.size() == Lote;
   }
-  sinal_.notify_one();
+  if (cheio) sinal_.notify_one();
 }
 
 void LogAcesso::Descarregar() {
   std::unique_lock lock(guarda_);
+  descarregar_ = true;
+  sinal_.notify_one();
   gravado_.wait(lock, [this] { return fila_.empty() && !gravando_; });
 }
 
 void LogAcesso::Trabalhar() {
   std::unique_lock lock(guarda_);
   for (;;) {
-    sinal_.wait(lock, [this] { return parar_ || !fila_.empty(); });
-    if (fila_.empty() && parar_) return;
+    sinal_.wait_for(lock, Periodo, [this] { return parar_ || descarregar_ || fila_.size() >= Lote; });
+    descarregar_ = false;
+    if (fila_.empty()) {
+      gravado_.notify_all();
+      if (parar_) return;
+      continue;
+    }
     std::deque<std::string> lote;
     lote.swap(fila_);
     gravando_ = true;

@@ -32,6 +32,7 @@ class LogAcesso {
   std::condition_variable gravado_;
   std::deque<std::string> fila_;
   bool gravando_ = false;
+  bool descarregar_ = false;
   bool parar_ = false;
   std::thread trabalhador_;
 };
