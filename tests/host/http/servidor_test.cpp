@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <future>
+#include <iostream>
 #include <thread>
 
 #include "host/core/estado_processo.h"
@@ -167,6 +168,8 @@ TEST_F(ServidorTest, IdleKeepAliveConnectionsAndBlockedHandlersDoNotStarveNewReq
   ASSERT_TRUE(resposta);
   EXPECT_EQ(resposta->body, "ok");
   EXPECT_LT(decorrido, std::chrono::seconds(2));
+  std::cout << "answer with 64 idle connections and 16 blocked handlers: "
+            << std::chrono::duration<double, std::milli>(decorrido).count() << " ms\n";
 
   portao_.Abrir();
   for (auto& lenta : lentas) EXPECT_EQ(lenta.get(), 200);
