@@ -1,4 +1,5 @@
 #include "app/controladores_processo.h"
+#include "platform/base/texto.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -16,16 +17,6 @@ namespace zandrino {
 namespace {
 
 constexpr auto kIntervaloReenvio = std::chrono::milliseconds(3000);
-
-int Inteiro(const std::string& texto) {
-  try {
-    size_t fim = 0;
-    int valor = std::stoi(texto, &fim);
-    return fim == texto.size() ? valor : 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
 
 // The window's timer, as a thread: it runs a pass only while enabled, and is
 // disabled during the pass so passes never pile up behind a slow back office.
@@ -98,7 +89,7 @@ void PrepararControladores() {
   TControllerTEF::DefinirProcesso(nullptr);
   const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
   if (gerenciador.empty() || gerenciador == "Nenhum") return;
-  int espera = Inteiro(LerIni("TEF", "Timeout", ini, "0"));
+  int espera = InteiroOu(LerIni("TEF", "Timeout", ini, "0"), 0);
   if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
   IImpressoraFiscalTEF* impressora =
       LerIni("ECF", "Modelo", ini, "") == "Nenhum" ? nullptr : &cupom->ImpressoraTEF();

@@ -1,4 +1,5 @@
 #include "fiscal_printer/controller_cupom.h"
+#include "platform/base/texto.h"
 
 #include <cmath>
 #include <ctime>
@@ -27,16 +28,6 @@ std::mutex guardaProcesso;
 std::shared_ptr<TControllerCupom>& ControladorProcesso() {
   static std::shared_ptr<TControllerCupom> controlador;
   return controlador;
-}
-
-int Inteiro(const std::string& texto, int padrao) {
-  try {
-    size_t fim = 0;
-    int valor = std::stoi(texto, &fim);
-    return fim == texto.size() ? valor : padrao;
-  } catch (const std::exception&) {
-    return padrao;
-  }
 }
 
 int64_t DecimosDeMilesimo(double valor) { return std::llround(valor * 10000.0); }
@@ -81,9 +72,9 @@ std::unique_ptr<TEquipamento> TControllerCupom::EquipamentoDasConfiguracoes() {
   auto e = std::make_unique<TEquipamento>();
   e->Modelo = LerIni("ECF", "Modelo", ini, "");
   e->Porta = LerIni("ECF", "PortaCom", ini, "");
-  e->TimeOut = Inteiro(LerIni("ECF", "TimeOut", ini, "7"), 7);
-  e->BaudRate = Inteiro(LerIni("ECF", "BaudRate", ini, "9600"), 9600);
-  e->NumLinha = Inteiro(LerIni("ECF", "NumLinhas", ini, "3"), 3);
+  e->TimeOut = InteiroOu(LerIni("ECF", "TimeOut", ini, "7"), 7);
+  e->BaudRate = InteiroOu(LerIni("ECF", "BaudRate", ini, "9600"), 9600);
+  e->NumLinha = InteiroOu(LerIni("ECF", "NumLinhas", ini, "3"), 3);
   e->ICMSPadrao = NormalizaAliquota(LerIni("ECF", "PercICMS", ini, ""));
   if (LerIni("ECF", "LogECF", ini, "") == "S") {
     const std::string pasta = PastaPrograma() + "LogLoja/";

@@ -1,4 +1,5 @@
 #include "fiscal_printer/registro_paf.h"
+#include "platform/base/texto.h"
 
 #include <filesystem>
 
@@ -14,22 +15,6 @@ namespace zandrino {
 namespace {
 
 std::string PastaECF() { return PastaPrograma() + "ECF/"; }
-
-std::vector<std::string> LinhasDe(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::string atual;
-  for (char c : texto) {
-    if (c == '\n') {
-      if (!atual.empty() && atual.back() == '\r') atual.pop_back();
-      linhas.push_back(atual);
-      atual.clear();
-    } else {
-      atual += c;
-    }
-  }
-  if (!atual.empty()) linhas.push_back(atual);
-  return linhas;
-}
 
 std::string Parte(const std::string& texto, size_t inicio, size_t tamanho) {
   return inicio < texto.size() ? texto.substr(inicio, tamanho) : std::string();
@@ -103,7 +88,7 @@ std::vector<std::string> LinhasIdentificacaoPAF() {
   l.push_back("Versao: " + DadoPAF("Versao", "3.261"));
   l.push_back("MD5 da lista:  RegistroMD5.txt - " + std::string(TCupomACBR::kMD5ListaArquivos));
   l.push_back("Relacao de Arquivos Executaveis:");
-  for (const auto& linha : LinhasDe(LerArquivo(PastaECF() + "RegistroMD5.txt")))
+  for (const auto& linha : DividirLinhas(LerArquivo(PastaECF() + "RegistroMD5.txt")))
     if (linha.rfind("N3", 0) == 0) l.push_back(Parte(linha, 2, 50) + " - " + Parte(linha, 52, 35));
   l.push_back("Versão ER PAF-ECF: 02.06");
   l.push_back("ECFs Autorizados PAF-ECF:");

@@ -1,4 +1,5 @@
 #include "fiscal_printer/rotas_cupom.h"
+#include "platform/base/texto.h"
 
 #include <cctype>
 #include <chrono>
@@ -86,22 +87,6 @@ TDataHora DataLocal(const std::string& texto) {
   int lidos = std::sscanf(texto.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &d, &m, &a, &h, &n, &s, &resto);
   if (lidos < 3 || lidos == 4 || lidos == 7) throw EZandrino("'" + texto + "' is not a valid date");
   return TDataHora::DeComponentes(a, m, d, h, n, s);
-}
-
-std::vector<std::string> Linhas(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::string atual;
-  for (char c : texto) {
-    if (c == '\n') {
-      if (!atual.empty() && atual.back() == '\r') atual.pop_back();
-      linhas.push_back(atual);
-      atual.clear();
-    } else {
-      atual += c;
-    }
-  }
-  if (!atual.empty()) linhas.push_back(atual);
-  return linhas;
 }
 
 // Query values sent on to the web API are percent-encoded: a value holding
@@ -317,7 +302,7 @@ void RegistroVendas(Requisicao& requisicao, Resposta& resposta) {
 
 // Prints one text as a gerencial report in one copy and closes it.
 void ImprimirGerencial(TControllerCupom& controlador, const std::string& texto) {
-  ExigirStatusOk(controlador.RelatorioGerencial(Linhas(texto), 1), "Relatório gerencial");
+  ExigirStatusOk(controlador.RelatorioGerencial(DividirLinhas(texto), 1), "Relatório gerencial");
   ExigirStatusOk(controlador.FechaRelatorio(), "Fechar relatório");
 }
 

@@ -16,8 +16,6 @@ std::optional<int> LerInteiro(const std::string& texto) {
   return valor;
 }
 
-int InteiroOu(const std::string& texto, int padrao) { return LerInteiro(texto).value_or(padrao); }
-
 void SelecionarItem(QComboBox* lista, const std::string& valor, ValorAusente ausente) {
   int posicao = lista->findText(Q(valor), Qt::MatchFixedString);
   if (posicao < 0 && ausente == ValorAusente::Acrescentar && !valor.empty()) {

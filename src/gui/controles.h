@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/texto.h"
+
 namespace zandrino {
 
 inline QString Q(const std::string& texto) { return QString::fromStdString(texto); }
@@ -17,8 +19,6 @@ inline std::string S(const QString& texto) { return texto.toStdString(); }
 
 // A whole integer (leading blanks allowed, nothing after it); empty otherwise.
 std::optional<int> LerInteiro(const std::string& texto);
-// The integer, or `padrao` when the text is not one.
-int InteiroOu(const std::string& texto, int padrao);
 
 // What a stored value that matches no item of a fixed list does.
 enum class ValorAusente {

@@ -1,4 +1,5 @@
 #include "tef/controller_tef.h"
+#include "platform/base/texto.h"
 
 #include <cctype>
 #include <chrono>
@@ -32,16 +33,6 @@ std::shared_ptr<TControllerTEF>& ControladorProcesso() {
   return controlador;
 }
 
-int Inteiro(const std::string& texto, int padrao) {
-  try {
-    size_t fim = 0;
-    int valor = std::stoi(texto, &fim);
-    return fim == texto.size() ? valor : padrao;
-  } catch (const std::exception&) {
-    return padrao;
-  }
-}
-
 std::string Aparar(const std::string& texto) {
   size_t inicio = texto.find_first_not_of(" \t\r\n");
   if (inicio == std::string::npos) return {};
@@ -58,23 +49,6 @@ std::string PastaDasConfiguracoes(std::string pasta) {
     pasta.erase(0, 2);
   if (!pasta.empty() && pasta.back() != '/') pasta += '/';
   return pasta;
-}
-
-std::vector<std::string> Linhas(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::string atual;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    char c = texto[i];
-    if (c == '\r' || c == '\n') {
-      linhas.push_back(atual);
-      atual.clear();
-      if (c == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    } else {
-      atual += c;
-    }
-  }
-  if (!atual.empty()) linhas.push_back(atual);
-  return linhas;
 }
 
 // Delphi's general number format in the shop's locale: no trailing zeros,
@@ -134,11 +108,11 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
     };
 
   const std::string ini = CaminhoIni();
-  FSleep = Inteiro(LerIni(kSecao, "TempoEsperaTEF", ini, "500"), 500);
+  FSleep = InteiroOu(LerIni(kSecao, "TempoEsperaTEF", ini, "500"), 500);
   FResposta = PastaDasConfiguracoes(LerIni(kSecao, "TefResp", ini, "C:\\Tef_Dial\\Resp\\"));
   FRequisicao = PastaDasConfiguracoes(LerIni(kSecao, "TefReq", ini, "C:\\Tef_Dial\\Req\\"));
   FTipoOperacao = LerIni(kSecao, "TipoOperacao", ini, "");
-  FQtdeVias = Inteiro(LerIni(kSecao, "QtdeVias", ini, "2"), 2);
+  FQtdeVias = InteiroOu(LerIni(kSecao, "QtdeVias", ini, "2"), 2);
   FCortaPapel = LerIni(kSecao, "CortaPapel", ini, "N") == "S";
   FImpressora = LerIni(kSecao, "Impressora", ini, "");
   FViaTef = LerIni(kSecao, "ViaTef", ini, "");
@@ -158,8 +132,8 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
     configuracao.arquivoLog = PastaPrograma() + NomePrograma() + "TEF" + DataHoje() + ".LOG";
     // Neither time-out is part of the managers' settings tab; both may be
     // tuned in the file for a slow manager.
-    configuracao.tempoStsMs = Inteiro(LerIni(kSecao, "TempoStsTEF", ini, "7000"), 7000);
-    configuracao.tempoRespostaMs = Inteiro(LerIni(kSecao, "TempoRespostaTEF", ini, "600000"), 600000);
+    configuracao.tempoStsMs = InteiroOu(LerIni(kSecao, "TempoStsTEF", ini, "7000"), 7000);
+    configuracao.tempoRespostaMs = InteiroOu(LerIni(kSecao, "TempoRespostaTEF", ini, "600000"), 600000);
     configuracao.esperaMs = 60;
     configuracao.maxCartoes = 5;
     configuracao.numeroVias = FQtdeVias;
@@ -431,7 +405,7 @@ bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
     StatusVenda = TStatusVenda::stsFinalizada;
     try {
       pCupomAcbr->AbreCupomVinculado(pNumeroCupom, pCodMoedaPagto, pValor);
-      auto linhas = Linhas(pComprovante);
+      auto linhas = DividirLinhas(pComprovante);
       bool desistiu = false;
       for (int via = 0; via < FQtdeVias && !desistiu; ++via) {
         std::string ultima;
@@ -511,7 +485,7 @@ void TControllerTEF::ImprimirTextoWindows(const std::string& texto, bool pADM,
     }
     documento.clear();
   };
-  auto linhas = Linhas(texto);
+  auto linhas = DividirLinhas(texto);
   for (size_t i = 0; i < linhas.size(); ++i) {
     if (Aparar(linhas[i]) == "<1B>w") {
       enviar();

@@ -1,0 +1,33 @@
+#include "platform/base/texto.h"
+
+#include <exception>
+
+namespace zandrino {
+
+int InteiroOu(const std::string& texto, int padrao) {
+  try {
+    size_t fim = 0;
+    int valor = std::stoi(texto, &fim);
+    return fim == texto.size() ? valor : padrao;
+  } catch (const std::exception&) {
+    return padrao;
+  }
+}
+
+std::vector<std::string> DividirLinhas(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::string atual;
+  for (char c : texto) {
+    if (c == '\n') {
+      if (!atual.empty() && atual.back() == '\r') atual.pop_back();
+      linhas.push_back(atual);
+      atual.clear();
+    } else {
+      atual += c;
+    }
+  }
+  if (!atual.empty()) linhas.push_back(atual);
+  return linhas;
+}
+
+}  // namespace zandrino

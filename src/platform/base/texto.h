@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace zandrino {
+
+// The whole text as an integer; `padrao` when it is not one (settings keep
+// numbers as text and fall back to a default on anything else).
+int InteiroOu(const std::string& texto, int padrao);
+
+// The text's lines, without their line breaks (LF or CR LF); a final line
+// without a break counts, a final break adds no empty line.
+std::vector<std::string> DividirLinhas(const std::string& texto);
+
+}  // namespace zandrino
