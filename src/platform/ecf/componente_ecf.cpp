@@ -1,5 +1,7 @@
 #include "platform/ecf/componente_ecf.h"
 
+#include <libserialport.h>
+
 #include <chrono>
 #include <cmath>
 #include <algorithm>
@@ -55,17 +57,17 @@ std::string Numero(double v) {
 ComponenteECF::ComponenteECF() = default;
 
 std::vector<std::string> ComponenteECF::ListarPortasSeriais(int maximo) {
-  namespace fs = std::filesystem;
+  // libserialport lists the ports the system really has (a ttyS without a
+  // UART behind it is left out).
   std::vector<std::string> portas;
-  std::error_code erro;
-  for (const auto& entrada : fs::directory_iterator("/dev", erro)) {
-    std::string nome = entrada.path().filename().string();
-    for (const char* prefixo : {"ttyS", "ttyUSB", "ttyACM"})
-      if (nome.rfind(prefixo, 0) == 0 && nome.size() > std::string(prefixo).size()) portas.push_back(entrada.path());
+  sp_port** lista = nullptr;
+  if (sp_list_ports(&lista) == SP_OK && lista) {
+    for (int i = 0; lista[i]; ++i) portas.push_back(sp_get_port_name(lista[i]));
+    sp_free_port_list(lista);
   }
   // ttyS2 before ttyS10: by prefix, then by number.
   std::sort(portas.begin(), portas.end(), [](const std::string& a, const std::string& b) {
-    auto corte = [](const std::string& s) { return s.find_first_of("0123456789"); };
+    auto corte = [](const std::string& s) { return std::min(s.find_first_of("0123456789"), s.size()); };
     std::string pa = a.substr(0, corte(a)), pb = b.substr(0, corte(b));
     if (pa != pb) return pa < pb;
     return std::atoi(a.c_str() + corte(a)) < std::atoi(b.c_str() + corte(b));
