@@ -238,9 +238,8 @@ std::string TCupomACBR::HabilitarMsgPoucoPapel() {
   return Status<bool>([&] { return mensagemPoucoPapel_ = true; });
 }
 std::string TCupomACBR::DesabilitarMsgPoucoPapel() {
-  return Status<bool>([&] {
+  return Comando([&] {
     mensagemPoucoPapel_ = false;
-    return true;
   });
 }
 
@@ -336,9 +335,8 @@ std::optional<FormaPagamentoECF> TCupomACBR::BuscaFormaPagamentoDescricao(const 
 }
 
 std::string TCupomACBR::CancelaCupom() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CancelaCupom();
-    return true;
   });
 }
 
@@ -368,9 +366,8 @@ bool TCupomACBR::VerificaCupomAberto() {
 }
 
 std::string TCupomACBR::PulaLinhas(int numLinhas) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.PulaLinhas(numLinhas);
-    return true;
   });
 }
 
@@ -489,60 +486,51 @@ std::string TCupomACBR::AguardandoResposta() {
 // --- commands ----------------------------------------------------------------------
 
 std::string TCupomACBR::AbreGaveta() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.AbreGaveta();
-    return true;
   });
 }
 std::string TCupomACBR::CortaPapel(bool corteParcial) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CortaPapel(corteParcial);
-    return true;
   });
 }
 std::string TCupomACBR::MudaHorarioVerao() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.MudaHorarioVerao();
-    return true;
   });
 }
 std::string TCupomACBR::MudaArredondamento(bool arredondar) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.MudaArredondamento(arredondar);
-    return true;
   });
 }
 std::string TCupomACBR::PreparaTEF() {
   // A TEF receipt needs a free printer: a report left open is closed.
-  return Status<bool>([&] {
+  return Comando([&] {
     if (ecf_.Estado() == EstadoECF::Relatorio) ecf_.FechaRelatorio();
-    return true;
   });
 }
 std::string TCupomACBR::CorrigeEstadoErro(bool reducaoZ) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CorrigeEstadoErro(reducaoZ);
-    return true;
   });
 }
 std::string TCupomACBR::CancelaItemVendido(int numItem) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CancelaItemVendido(numItem);
-    return true;
   });
 }
 std::string TCupomACBR::ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
                                       const std::string& cidade, const TDataHora& data,
                                       const std::string& observacao) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ImprimeCheque(banco, valor, favorecido, cidade, DeDataHora(data), observacao);
-    return true;
   });
 }
 std::string TCupomACBR::CancelaImpressaoCheque() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CancelaImpressaoCheque();
-    return true;
   });
 }
 std::string TCupomACBR::IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
@@ -556,9 +544,8 @@ std::string TCupomACBR::IdentificaConsumidor(const std::string& cpfCnpj, const s
 // --- gerencial reports and linked receipts --------------------------------------
 
 std::string TCupomACBR::AbreRelatorioGerencial(int indice) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.AbreRelatorioGerencial(indice);
-    return true;
   });
 }
 
@@ -574,17 +561,15 @@ std::string TCupomACBR::LinhaRelatorioGerencial(const std::string& linha) {
 }
 
 std::string TCupomACBR::FechaRelatorio() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.FechaRelatorio();
-    return true;
   });
 }
 
 std::string TCupomACBR::RelatorioGerencial(const std::vector<std::string>& relatorio, int vias) {
-  return Status<bool>([&] {
+  return Comando([&] {
     VerificaCupomAberto();
     ecf_.RelatorioGerencial(relatorio, vias, 0);
-    return true;
   });
 }
 
@@ -616,43 +601,37 @@ std::string TCupomACBR::LinhaCupomVinculado(const std::string& linha) {
 
 std::string TCupomACBR::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
                                        const std::vector<std::string>& relatorio, int vias) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CupomVinculado(coo, codFormaPagto, valor, relatorio, vias);
-    return true;
   });
 }
 
 // --- non-fiscal receipts -----------------------------------------------------------
 
 std::string TCupomACBR::AbreNaoFiscal(const std::string& cpfCnpj) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.AbreNaoFiscal(cpfCnpj);
-    return true;
   });
 }
 std::string TCupomACBR::SubtotalizaNaoFiscal() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.SubtotalizaNaoFiscal(0);
-    return true;
   });
 }
 std::string TCupomACBR::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
                                                  const std::string& observacao, bool imprimeVinculado) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.EfetuaPagamentoNaoFiscal(codFormaPagto, valor, observacao, imprimeVinculado);
-    return true;
   });
 }
 std::string TCupomACBR::FechaNaoFiscal(const std::string& observacao) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.FechaNaoFiscal(observacao);
-    return true;
   });
 }
 std::string TCupomACBR::CancelaNaoFiscal() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.CancelaNaoFiscal();
-    return true;
   });
 }
 
@@ -675,16 +654,14 @@ std::string TCupomACBR::AchaCNFDescricao(const std::string& descricao) {
 }
 
 std::string TCupomACBR::Sangria(double valor, const std::string& obs) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.Sangria(valor, obs, "SANGRIA", "DINHEIRO");
-    return true;
   });
 }
 
 std::string TCupomACBR::Suprimento(double valor, const std::string& obs) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.Suprimento(valor, obs, "SUPRIMENTO", "DINHEIRO");
-    return true;
   });
 }
 
@@ -718,9 +695,8 @@ std::string TCupomACBR::LerTotaisAliquota() {
   });
 }
 std::string TCupomACBR::ProgramaAliquota(double aliq, char tipo) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ProgramaAliquota(aliq, tipo);
-    return true;
   });
 }
 std::string TCupomACBR::AchaIcmsAliquota(double aliq, char tipo) {
@@ -741,9 +717,8 @@ std::string TCupomACBR::LerTotaisFormaPagamento() {
   });
 }
 std::string TCupomACBR::ProgramaFormaPagamento(const std::string& descricao, bool vinc) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ProgramaFormaPagamento(descricao, vinc);
-    return true;
   });
 }
 std::string TCupomACBR::ComprovantesNaoFiscais() {
@@ -757,18 +732,16 @@ std::string TCupomACBR::LerTotaisComprovante() {
   });
 }
 std::string TCupomACBR::ProgramaComprovante(const std::string& descricao, const std::string& tipo) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ProgramaComprovanteNaoFiscal(descricao, tipo);
-    return true;
   });
 }
 
 // --- component state and raw commands ----------------------------------------------
 
 std::string TCupomACBR::Ativar() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.Ativar();
-    return true;
   });
 }
 std::string TCupomACBR::isAtivo() {

@@ -200,6 +200,8 @@ class TCupomACBR {
   std::string Status(F&& acao);
   template <class T, class F>
   std::string StatusComPapel(F&& acao);
+  template <class F>
+  std::string Comando(F&& acao);
   std::string Contador(const std::string& nome);
   std::string ArquivoMFD(const PeriodoMFD& periodo, bool pGerarAto1704);
   std::string EspelhoMFD(const PeriodoMFD& periodo);

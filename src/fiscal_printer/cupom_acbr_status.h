@@ -25,6 +25,15 @@ std::string TCupomACBR::Status(F&& acao) {
   return r.RetornaJson();
 }
 
+// A command with no value of its own: true when it went through.
+template <class F>
+std::string TCupomACBR::Comando(F&& acao) {
+  return Status<bool>([&] {
+    acao();
+    return true;
+  });
+}
+
 template <class T, class F>
 std::string TCupomACBR::StatusComPapel(F&& acao) {
   std::lock_guard lock(guarda_);

@@ -93,9 +93,8 @@ std::string CortarAtoCotepe1704(const std::string& conteudo) {
 std::string CortarArquivoAtoCotepe1704(const std::string& conteudo) { return CortarAtoCotepe1704(conteudo); }
 
 std::string TCupomACBR::LeituraX() {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.LeituraX();
-    return true;
   });
 }
 
@@ -223,17 +222,15 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
 }
 
 std::string TCupomACBR::LeituraMemoriaFiscal(int reducaoInicial, int reducaoFinal, bool simplificada) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.LeituraMemoriaFiscal(reducaoInicial, reducaoFinal, simplificada);
-    return true;
   });
 }
 
 std::string TCupomACBR::LeituraMemoriaFiscalData(const TDataHora& dataInicial, const TDataHora& dataFinal,
                                                  bool simplificada) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.LeituraMemoriaFiscal(DeDataHora(dataInicial), DeDataHora(dataFinal), simplificada);
-    return true;
   });
 }
 
@@ -325,16 +322,14 @@ std::string TCupomACBR::EspelhoMFDDLLCOO(int cooInicial, int cooFinal) {
 }
 
 std::string TCupomACBR::ArquivoMF_DLL(const std::string& arquivo) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ArquivoMFBinario(arquivo);
-    return true;
   });
 }
 
 std::string TCupomACBR::ArquivoMFD_DLL2(const std::string& arquivo) {
-  return Status<bool>([&] {
+  return Comando([&] {
     ecf_.ArquivoMFDBinario(arquivo);
-    return true;
   });
 }
 
