@@ -18,19 +18,8 @@ namespace zandrino {
 namespace {
 
 using nlohmann::json;
+using teste::PortaFechada;
 using teste::SimBackoffice;
-
-int PortaFechada() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t t = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &t);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 std::string DeBase64Url(std::string texto) {
   for (char& ch : texto) ch = ch == '-' ? '+' : ch == '_' ? '/' : ch;

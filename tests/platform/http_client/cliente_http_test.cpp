@@ -15,20 +15,8 @@ namespace zandrino {
 namespace {
 
 using nlohmann::json;
+using teste::PortaFechada;
 using teste::SimBackoffice;
-
-// A loopback port nobody listens on: bound, read, closed.
-int PortaFechada() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t t = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &t);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 class ClienteHttpTeste : public ::testing::Test {
  protected:

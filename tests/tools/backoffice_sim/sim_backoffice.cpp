@@ -1,5 +1,10 @@
 #include "tools/backoffice_sim/sim_backoffice.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -134,6 +139,18 @@ void SimBackoffice::LimparRoteiro() {
   auto cliente = ClienteControle(Url(""));
   auto resposta = cliente.Delete("/__sim/script");
   if (!resposta || resposta->status != 200) throw std::runtime_error("DELETE /__sim/script falhou");
+}
+
+int PortaFechada() {
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t t = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &t);
+  close(s);
+  return ntohs(a.sin_port);
 }
 
 }  // namespace zandrino::teste

@@ -15,6 +15,9 @@ struct CertificadoLoopback {
 };
 CertificadoLoopback GerarCertificadoLoopback(const std::string& pasta);
 
+// A loopback port nobody listens on: bound, read, closed.
+int PortaFechada();
+
 // Runs the backoffice-sim program on a free loopback port for one test (or fixture)
 // and talks to its control paths. With "--tls-cert"/"--tls-key" among the extra
 // arguments it serves HTTPS and Url() says so. Stops it (SIGTERM) and removes its folder when
