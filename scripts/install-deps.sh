@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates ccache
   libcpp-httplib-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxml2-dev libxmlsec1-dev xmlsec1
