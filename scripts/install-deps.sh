@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates ccache
-  libcpp-httplib-dev nlohmann-json3-dev
+  libcpp-httplib-dev nlohmann-json3-dev libboost1.81-dev
   libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxml2-dev libxmlsec1-dev xmlsec1
   libserialport-dev

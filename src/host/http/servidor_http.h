@@ -2,44 +2,50 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "host/http/cadeia_middleware.h"
 #include "host/http/tabela_rotas.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace zandrino {
 
-// The local HTTP service: plain HTTP/1.1, every request through the
-// middleware chain and then the route table.
+struct NucleoHttp;
+class Trabalhadores;
+
+// The local HTTP service: HTTP/1.0 and 1.1 with keep-alive and pipelining,
+// every request through the middleware chain and then the route table.
+// Connections are served by a couple of I/O threads and hold no thread while
+// they wait for bytes; each complete request runs on a handler thread of its
+// own (handlers may block on windows and devices).
 class ServidorHttp {
  public:
   ServidorHttp();
   ~ServidorHttp();
+  ServidorHttp(const ServidorHttp&) = delete;
+  ServidorHttp& operator=(const ServidorHttp&) = delete;
 
-  CadeiaMiddleware& Cadeia() { return cadeia_; }
-  TabelaRotas& Rotas() { return rotas_; }
+  CadeiaMiddleware& Cadeia();
+  TabelaRotas& Rotas();
 
   // Starts listening; port 0 takes any free port. Raises EZandrino when the
   // address cannot be taken (port in use or not permitted).
   void Escutar(const std::string& host, int porta);
+  // Closes the port and every connection at once, whatever the clients do;
+  // waits at most a second for handlers still running (their answers are
+  // dropped), so a handler blocked on a device never holds it.
   void Parar();
   bool Escutando() const;
   // The port actually listened on (useful with port 0).
   int PortaAtual() const;
+  // Connections open now (for diagnostics and tests).
+  size_t ConexoesAbertas() const;
 
  private:
-  void Atender(Requisicao& requisicao, Resposta& resposta) const;
+  struct Transporte;
 
-  CadeiaMiddleware cadeia_;
-  TabelaRotas rotas_;
+  std::shared_ptr<NucleoHttp> nucleo_;
+  std::unique_ptr<Trabalhadores> trabalhadores_;
   mutable std::mutex guarda_;
-  std::unique_ptr<httplib::Server> servidor_;
-  std::thread escuta_;
-  int porta_ = 0;
+  std::unique_ptr<Transporte> transporte_;
 };
 
 }  // namespace zandrino

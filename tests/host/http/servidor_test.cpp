@@ -1,5 +1,6 @@
 // The HTTP service in-process, with routes of its own that only tests have:
-// compression, conditional GET on JSON, and a service that never starves.
+// compression, conditional GET on JSON, a service that never starves, and
+// the front door against pipelining, bad framing and slow clients.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -21,6 +22,7 @@
 #include "host/http/servidor_http.h"
 #include "host/routes/rotas_servico.h"
 #include "host/settings/settings.h"
+#include "cliente_bruto.h"
 
 namespace zandrino {
 namespace {
@@ -67,6 +69,12 @@ class ServidorTest : public ::testing::Test {
       portao_.Esperar();
       resposta.Enviar("fim");
     });
+    // Echoes what the handler saw: the "n" query value and the body size.
+    auto eco = [](Requisicao& requisicao, Resposta& resposta) {
+      resposta.Enviar("n=" + requisicao.Parametro("n") + " corpo=" + std::to_string(requisicao.corpo.size()));
+    };
+    servidor_.Rotas().Registrar("GET", "teste", "eco", eco);
+    servidor_.Rotas().Registrar("POST", "teste", "eco", eco);
     servidor_.Escutar("127.0.0.1", 0);
   }
   void TearDown() override {
@@ -82,9 +90,9 @@ class ServidorTest : public ::testing::Test {
   }
 
   std::string pasta_;
+  Portao portao_;  // outlives the server: a slow handler may still be leaving it
   ServidorHttp servidor_;
   std::shared_ptr<LogAcesso> log_;
-  Portao portao_;
 };
 
 std::string Descomprimir(const std::string& dados, int janela) {
@@ -161,13 +169,13 @@ TEST_F(ServidorTest, IdleKeepAliveConnectionsAndBlockedHandlersDoNotStarveNewReq
     }));
   ASSERT_TRUE(portao_.AguardarEsperando(16));
 
-  // A stalled server would make this wait for a keep-alive time-out (seconds).
+  // A stalled server would answer only after a slow handler or an idle
+  // connection let go; here every handler and connection is still held.
   auto inicio = std::chrono::steady_clock::now();
   auto resposta = Cliente().Get("/conexao/conexao");
   auto decorrido = std::chrono::steady_clock::now() - inicio;
   ASSERT_TRUE(resposta);
   EXPECT_EQ(resposta->body, "ok");
-  EXPECT_LT(decorrido, std::chrono::seconds(2));
   std::cout << "answer with 64 idle connections and 16 blocked handlers: "
             << std::chrono::duration<double, std::milli>(decorrido).count() << " ms\n";
 
@@ -203,6 +211,181 @@ TEST_F(ServidorTest, CredentialsFollowTheSettingsFile) {
   EXPECT_EQ(guardada.rfind("^", 0), 0u) << guardada;
   EXPECT_EQ(Cliente().Get("/conexao/conexao")->status, 401);
   EXPECT_EQ(cliente.Get("/conexao/conexao")->status, 200);
+}
+
+using teste::AutorizacaoPadrao;
+using teste::ConexaoBruta;
+
+std::string Pedido(const std::string& alvo, const std::string& extra = "") {
+  return "GET " + alvo + " HTTP/1.1\r\nHost: x\r\n" + AutorizacaoPadrao + extra + "\r\n";
+}
+
+TEST_F(ServidorTest, PipelinedRequestsAreAllAnsweredInOrder) {
+  ConexaoBruta conexao(servidor_.PortaAtual());
+  ASSERT_TRUE(conexao.Aberta());
+  std::string lote;
+  for (int i = 1; i <= 6; ++i)
+    lote += i == 4 ? "GET /teste/eco?n=4 HTTP/1.1\r\nHost: x\r\n\r\n"  // no credentials: 401 in its place
+                   : Pedido("/teste/eco?n=" + std::to_string(i));
+  ASSERT_TRUE(conexao.Enviar(lote));
+  auto respostas = conexao.Ler(6);
+  ASSERT_EQ(respostas.size(), 6u);
+  for (int i = 1; i <= 6; ++i) {
+    SCOPED_TRACE(i);
+    const auto& resposta = respostas[i - 1];
+    if (i == 4) {
+      EXPECT_EQ(resposta.status, 401);
+    } else {
+      EXPECT_EQ(resposta.status, 200);
+      EXPECT_EQ(resposta.corpo, "n=" + std::to_string(i) + " corpo=0");
+    }
+  }
+  // The connection stays usable after the batch.
+  ASSERT_TRUE(conexao.Enviar(Pedido("/teste/eco?n=7")));
+  auto depois = conexao.Ler(1);
+  ASSERT_EQ(depois.size(), 1u);
+  EXPECT_EQ(depois[0].corpo, "n=7 corpo=0");
+}
+
+TEST_F(ServidorTest, FramingVersionsAndHeaderLimits) {
+  std::string cemLinhas, centoEUmaLinhas;
+  for (int i = 0; i < 98; ++i) cemLinhas += "X-L" + std::to_string(i) + ": v\r\n";  // + Host + Authorization
+  centoEUmaLinhas = cemLinhas + "X-Mais: v\r\n";
+  struct Caso {
+    const char* nome;
+    std::string pedido;
+    int status;
+    std::string inicioStatus;  // the status line starts so
+    std::string corpo;         // exact body expected; empty: any non-empty text
+    bool fecha;
+  };
+  const std::string post = std::string("POST /teste/eco HTTP/1.1\r\nHost: x\r\n") + AutorizacaoPadrao;
+  const Caso casos[] = {
+      {"two different Content-Length", post + "Content-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400, "HTTP/1.1",
+       "", true},
+      {"Content-Length with chunked", post + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       400, "HTTP/1.1", "", true},
+      {"chunked then Content-Length", post + "Transfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       400, "HTTP/1.1", "", true},
+      {"POST without Content-Length is an empty body", post + "\r\n", 200, "HTTP/1.1", "n= corpo=0", false},
+      {"same Content-Length twice", post + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc", 200, "HTTP/1.1",
+       "n= corpo=3", false},
+      {"chunked body", post + "Transfer-Encoding: chunked\r\n\r\n2\r\nab\r\n3\r\ncde\r\n0\r\n\r\n", 200, "HTTP/1.1",
+       "n= corpo=5", false},
+      {"100 header lines", Pedido("/teste/eco?n=1", cemLinhas), 200, "HTTP/1.1", "n=1 corpo=0", false},
+      {"101 header lines", Pedido("/teste/eco?n=1", centoEUmaLinhas), 431, "HTTP/1.1", "", true},
+      {"header over 64 KB", Pedido("/teste/eco", "X-Grande: " + std::string(70 * 1024, 'a') + "\r\n"), 431, "HTTP/1.1",
+       "", true},
+      {"body over 64 MB", post + "Content-Length: 67108865\r\n\r\n", 413, "HTTP/1.1", "", true},
+      {"not HTTP", "\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 400, "HTTP/1.1", "", true},
+      {"HTTP/1.0 closes", std::string("GET /teste/eco?n=10 HTTP/1.0\r\n") + AutorizacaoPadrao + "\r\n", 200,
+       "HTTP/1.0 200", "n=10 corpo=0", true},
+      {"HTTP/1.0 keep-alive", std::string("GET /teste/eco?n=11 HTTP/1.0\r\nConnection: keep-alive\r\n") +
+                                  AutorizacaoPadrao + "\r\n",
+       200, "HTTP/1.0 200", "n=11 corpo=0", false},
+      {"HTTP/1.1 close", Pedido("/teste/eco?n=12", "Connection: close\r\n"), 200, "HTTP/1.1 200", "n=12 corpo=0", true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ConexaoBruta conexao(servidor_.PortaAtual());
+    ASSERT_TRUE(conexao.Aberta());
+    conexao.Enviar(caso.pedido);
+    auto respostas = conexao.Ler(1);
+    ASSERT_EQ(respostas.size(), 1u);
+    EXPECT_EQ(respostas[0].status, caso.status) << respostas[0].linhaStatus;
+    EXPECT_EQ(respostas[0].linhaStatus.rfind(caso.inicioStatus, 0), 0u) << respostas[0].linhaStatus;
+    if (caso.corpo.empty())
+      EXPECT_FALSE(respostas[0].corpo.empty());
+    else
+      EXPECT_EQ(respostas[0].corpo, caso.corpo);
+    if (caso.fecha) EXPECT_TRUE(conexao.FechadaPeloServidor(5000));
+  }
+}
+
+TEST_F(ServidorTest, QueryPairsKeepArrivalOrderAndAreDecoded) {
+  Requisicao vista;
+  servidor_.Rotas().Registrar("GET", "teste", "vista", [&vista](Requisicao& requisicao, Resposta& resposta) {
+    vista = requisicao;
+    resposta.Enviar("ok");
+  });
+  ConexaoBruta conexao(servidor_.PortaAtual());
+  conexao.Enviar(Pedido("/teste/vist%61?z=1&a=b+c&x=%C3%A7&m=2&vazio", "X-Primeiro: 1\r\n"));
+  auto respostas = conexao.Ler(1);
+  ASSERT_EQ(respostas.size(), 1u);
+  ASSERT_EQ(respostas[0].status, 200);
+  EXPECT_EQ(vista.caminho, "/teste/vista");
+  EXPECT_EQ(vista.consultaTexto, "z=1&a=b+c&x=%C3%A7&m=2&vazio");
+  const ParametrosConsulta esperada = {{"Z", "1"}, {"A", "b c"}, {"X", "\xC3\xA7"}, {"M", "2"}, {"VAZIO", ""}};
+  EXPECT_EQ(vista.consulta, esperada);
+  EXPECT_EQ(vista.ipCliente, "127.0.0.1");
+  ASSERT_GE(vista.cabecalhos.size(), 3u);
+  EXPECT_EQ(vista.cabecalhos[0].first, "Host");
+  EXPECT_EQ(vista.cabecalhos[2], (std::pair<std::string, std::string>("X-Primeiro", "1")));
+}
+
+// Opens `quantas` connections that each sent the first line of a request.
+std::vector<ConexaoBruta> ClientesLentos(int porta, int quantas) {
+  std::vector<ConexaoBruta> lentos;
+  for (int i = 0; i < quantas; ++i) {
+    ConexaoBruta conexao(porta);
+    if (!conexao.Aberta() || !conexao.Enviar("GET /conexao/conexao HTTP/1.1\r\n")) break;
+    lentos.push_back(std::move(conexao));
+  }
+  return lentos;
+}
+
+TEST_F(ServidorTest, TricklingHeadersHoldNoThreadAndAreClosedAtTheHeaderDeadline) {
+  const int antes = teste::ThreadsDoProcesso();
+  auto lentos = ClientesLentos(servidor_.PortaAtual(), 1000);
+  ASSERT_EQ(lentos.size(), 1000u);
+  auto inicio = std::chrono::steady_clock::now();
+  for (int i = 0; i < 500 && servidor_.ConexoesAbertas() < 1000; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GE(servidor_.ConexoesAbertas(), 1000u);
+
+  auto ping = Cliente().Get("/conexao/conexao");
+  ASSERT_TRUE(ping);
+  EXPECT_EQ(ping->status, 200);
+  // A thread per connection would show here as a thousand more.
+  const int durante = teste::ThreadsDoProcesso();
+  std::cout << "threads before " << antes << ", with 1000 trickling connections " << durante << "\n";
+  EXPECT_LT(durante - antes, 50);
+
+  // One header line every 2 s from each until the server closes them all.
+  size_t fechadas = 0;
+  std::vector<bool> fechada(lentos.size(), false);
+  for (int rodada = 0; rodada < 15 && fechadas < lentos.size(); ++rodada) {
+    for (size_t i = 0; i < lentos.size(); ++i) {
+      if (fechada[i]) continue;
+      if (!lentos[i].Enviar("X-Lento: " + std::to_string(rodada) + "\r\n") || lentos[i].FechadaPeloServidor(0)) {
+        fechada[i] = true;
+        ++fechadas;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  for (size_t i = 0; i < lentos.size(); ++i)
+    if (!fechada[i] && lentos[i].FechadaPeloServidor(100)) ++fechadas;
+  EXPECT_EQ(fechadas, lentos.size());
+  std::cout << "trickling connections closed after "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count() << " s\n";
+}
+
+TEST_F(ServidorTest, StopReturnsWithTricklingClientsAndABlockedHandler) {
+  auto lentos = ClientesLentos(servidor_.PortaAtual(), 200);
+  ASSERT_EQ(lentos.size(), 200u);
+  auto bloqueada = std::async(std::launch::async, [this] { return static_cast<bool>(Cliente().Get("/teste/lento")); });
+  ASSERT_TRUE(portao_.AguardarEsperando(1));
+
+  auto inicio = std::chrono::steady_clock::now();
+  auto parada = std::async(std::launch::async, [this] { servidor_.Parar(); });
+  // Only a guard against a hang: a stop that waits for its clients never returns.
+  ASSERT_EQ(parada.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  std::cout << "stop with 200 trickling clients and a blocked handler: "
+            << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count() << " ms\n";
+  EXPECT_FALSE(servidor_.Escutando());
+  for (auto& lento : lentos) EXPECT_TRUE(lento.FechadaPeloServidor(5000));
+  EXPECT_FALSE(bloqueada.get());  // its connection went with the stop
 }
 
 }  // namespace

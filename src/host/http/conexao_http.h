@@ -1,0 +1,103 @@
+#pragma once
+// One client connection of the HTTP server, on Asio. Internal to the server.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "host/http/cadeia_middleware.h"
+#include "host/http/leitor_requisicao.h"
+#include "host/http/resposta_http.h"
+#include "host/http/tabela_rotas.h"
+#include "host/http/trabalhadores.h"
+
+namespace zandrino {
+
+namespace asio = boost::asio;
+using Tcp = asio::ip::tcp;
+using Executor = asio::any_io_executor;  // the connection's strand
+
+// The chain and the route table, shared with handlers still running after
+// the server object is gone (a handler blocked on a device at exit).
+struct NucleoHttp {
+  CadeiaMiddleware cadeia;
+  TabelaRotas rotas;
+  void Atender(Requisicao& requisicao, Resposta& resposta) const;
+};
+
+class ConexaoHttp;
+
+// The open connections of one listening session: handlers reach their
+// connection through it, and only while the session lives.
+class RegistroConexoes {
+ public:
+  uint64_t Adicionar(std::shared_ptr<ConexaoHttp> conexao);
+  void Remover(uint64_t id);
+  size_t Quantas() const;
+  // Ends the session: later answers are dropped. Returns the connections,
+  // for the caller to release once the I/O threads are stopped.
+  std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> Encerrar();
+  // Hands an answer to its connection's thread, unless the session ended.
+  void Entregar(uint64_t id, std::string bytes, bool fechar);
+
+ private:
+  mutable std::mutex guarda_;
+  bool encerrado_ = false;
+  uint64_t proximo_ = 1;
+  std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> conexoes_;
+};
+
+// Time limits of one connection.
+struct PrazosConexao {
+  std::chrono::milliseconds cabecalho{10000};   // whole header, from the wait's start
+  std::chrono::milliseconds corpo{10000};       // between two reads of the body
+  std::chrono::milliseconds escrita{60000};     // one whole answer
+  std::chrono::milliseconds despedida{2000};    // draining after a refusal
+};
+
+class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
+ public:
+  ConexaoHttp(Tcp::socket socket, std::shared_ptr<NucleoHttp> nucleo, Trabalhadores& trabalhadores,
+              std::shared_ptr<RegistroConexoes> registro, LimitesRequisicao limites, PrazosConexao prazos);
+  void Iniciar(uint64_t id);
+  Executor ExecutorConexao() { return executor_; }
+  // Sends the answer of a handler (on the connection's strand).
+  void Escrever(std::string bytes, bool fechar);
+
+ private:
+  void Ler();
+  void Processar();
+  void Despachar();
+  void Recusar();
+  void Despedir();
+  void Drenar();
+  void Encerrar();
+  void Armar(std::chrono::milliseconds prazo);
+  void Desarmar();
+
+  Executor executor_;
+  Tcp::socket socket_;
+  asio::steady_timer relogio_;
+  std::shared_ptr<NucleoHttp> nucleo_;
+  Trabalhadores& trabalhadores_;
+  std::shared_ptr<RegistroConexoes> registro_;
+  PrazosConexao prazos_;
+  LeitorRequisicao leitor_;
+  uint64_t id_ = 0;
+  uint64_t geracaoPrazo_ = 0;
+  std::string ip_;
+  std::unique_ptr<char[]> entrada_;
+  size_t capacidade_ = 0;
+  size_t inicio_ = 0;
+  size_t fim_ = 0;
+  size_t limiteEntrada_ = 0;
+  std::string saida_;
+  bool continuarEnviado_ = false;
+  bool encerrado_ = false;
+};
+
+}  // namespace zandrino
