@@ -36,6 +36,7 @@ class ServicoTeste {
   int EncerrarServico();
   bool ServicoRodando();
   int PortaServico() const { return portaServico_; }
+  pid_t PidServico() const { return servico_.Pid(); }
   std::string SaidaServico() const;
 
   // An HTTP client of the service, with the default credentials unless told otherwise.
