@@ -93,19 +93,31 @@ void ConexaoHttp::Iniciar(uint64_t id) {
   });
 }
 
-// Every deadline closes the connection; a newer one (or none) makes the older
-// one void, so a wake-up already queued when it was replaced does nothing.
+// A deadline closes the connection. One wait runs at a time: moving the
+// deadline later costs nothing (the wait finds it moved and waits again), so
+// a request on a busy connection costs no timer call; only an earlier one
+// restarts the wait.
 void ConexaoHttp::Armar(std::chrono::milliseconds prazo) {
-  uint64_t geracao = ++geracaoPrazo_;
-  relogio_.expires_after(prazo);
-  relogio_.async_wait([self = shared_from_this(), geracao](boost::system::error_code erro) {
-    if (!erro && geracao == self->geracaoPrazo_) self->Encerrar();
-  });
+  semPrazo_ = false;
+  prazo_ = asio::steady_timer::clock_type::now() + prazo;
+  if (esperando_ && prazo_ >= relogio_.expiry()) return;
+  relogio_.expires_at(prazo_);  // a wait still running ends as aborted
+  Esperar();
 }
 
-void ConexaoHttp::Desarmar() {
-  ++geracaoPrazo_;
-  relogio_.cancel();
+void ConexaoHttp::Desarmar() { semPrazo_ = true; }
+
+void ConexaoHttp::Esperar() {
+  esperando_ = true;
+  relogio_.async_wait([self = shared_from_this()](boost::system::error_code erro) {
+    if (erro || self->encerrado_) return;  // aborted: a newer wait took over
+    self->esperando_ = false;
+    const auto agora = asio::steady_timer::clock_type::now();
+    if (!self->semPrazo_ && agora >= self->prazo_) return self->Encerrar();
+    // A handler runs (no deadline meanwhile) or the deadline moved later.
+    self->relogio_.expires_at(self->semPrazo_ ? agora + self->prazos_.cabecalho : self->prazo_);
+    self->Esperar();
+  });
 }
 
 void ConexaoHttp::Ler() {
@@ -232,7 +244,7 @@ void ConexaoHttp::Drenar() {
 void ConexaoHttp::Encerrar() {
   if (encerrado_) return;
   encerrado_ = true;
-  Desarmar();
+  relogio_.cancel();
   boost::system::error_code erro;
   socket_.close(erro);
   registro_->Remover(id_);

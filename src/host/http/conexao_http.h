@@ -78,6 +78,7 @@ class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
   void Encerrar();
   void Armar(std::chrono::milliseconds prazo);
   void Desarmar();
+  void Esperar();
 
   Executor executor_;
   Tcp::socket socket_;
@@ -88,7 +89,9 @@ class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
   PrazosConexao prazos_;
   LeitorRequisicao leitor_;
   uint64_t id_ = 0;
-  uint64_t geracaoPrazo_ = 0;
+  asio::steady_timer::time_point prazo_{};
+  bool semPrazo_ = false;
+  bool esperando_ = false;
   std::string ip_;
   std::unique_ptr<char[]> entrada_;
   size_t capacidade_ = 0;
