@@ -12,7 +12,7 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd cups-filters
   libgtest-dev libgmock-dev googletest
   qt6-base-dev xvfb xauth
-  socat
+  socat p7zip-full
   wrk procps
   chromium
 )

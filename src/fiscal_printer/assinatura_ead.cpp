@@ -4,35 +4,25 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
+#include "host/core/programa.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
 namespace {
-
-// The key pair shipped for shops that have not configured their own. It
-// stays a setting: the PAF's maker replaces it in the settings file.
-constexpr const char* kChavePrivadaPadrao =
-    "-----BEGIN PRIVATE KEY-----"
-    "MIICdgIBADANBgkqhkiG9w0BAQEFAASCAmAwggJcAgEAAoGBAKXQx7RVWdt6j2Dnm7LePhAHj2KcYwr4Ec9EWc8/WAJrDmrtxPvy7xaUD+hI"
-    "5mMnYzLQ7M3xknpgdYIiBMWTPpsi0beP7YqSi3Yv05vGg1EtLAPYTzv56RrhpSI6CWPnnHMHJtkY61uBPC245sgFi3qPy0DY2CRchYy2PIlo"
-    "qOoNAgMBAAECgYBxSmF386zOSUG3GueFYVUUDKZJ4MHG19ELRQ77i7LtDAowwr2IyuXSDl2D/nLyohGjwZ1Z5EiJNmhy/h02hLELoe7X8y7D"
-    "Ie6EOs3sspIlZdW+xv446lVE82AIV4L/d1JtbpjuNJyarRLgOl+E+YGGjmjn6ZgXkmuvRprSVR4T/QJBANiF1aEIklGJxIFakUg4o95tG5Gn"
-    "Z9QOp4NXPSa/1828dQu9S3KIspiwdX0+7MOk49xiO8dWnO80XgVb6o2lhZMCQQDEDDGBXB1lDkJ09mBy68nXpM4BweHyMQNzOUNTiovmLjML"
-    "IHuOu/1e5//ln9g7nVnIwXUoSInvF0HaeDrrOZXfAkEAvcjxa2j794RuPYOI/GjJGdlA5PZ7R6Bgq/r3mtNk8OxTG6scSpQPF070bIePOB17"
-    "rFxeUWdVv0WDc+cRPH7tCQJALh2QJ5W7dGH+T/UEiwPb3tXtf4xT0dylqxz1MVmNvv9vElb5uYGPABwinakT/DHvRMH9BRTLHWqjGvjdIyfQ"
-    "kQJAWB9v6JyGs6n1ehiCWL3cM7Mmg/Sz08kIPK6fNXUruNB+5aNqsRKwURAoC/uarOu8QDkSFIounVHxhYtv96K5Gg=="
-    "-----END PRIVATE KEY-----";
-constexpr const char* kChavePublicaPadrao =
-    "-----BEGIN PUBLIC KEY-----"
-    "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQCl0Me0VVnbeo9g55uy3j4QB49inGMK+BHPRFnPP1gCaw5q7cT78u8WlA/oSOZjJ2My0OzN"
-    "8ZJ6YHWCIgTFkz6bItG3j+2Kkot2L9ObxoNRLSwD2E87+eka4aUiOglj55xzBybZGOtbgTwtuObIBYt6j8tA2NgkXIWMtjyJaKjqDQIDAQAB"
-    "-----END PUBLIC KEY-----";
 
 struct LiberaBio {
   void operator()(BIO* b) const { BIO_free(b); }
@@ -91,7 +81,94 @@ bool DeHex(const std::string& texto, std::string& bytes) {
   return true;
 }
 
+std::string TextoDaBio(BIO* bio) {
+  char* dados = nullptr;
+  long tamanho = BIO_get_mem_data(bio, &dados);
+  return tamanho > 0 ? std::string(dados, static_cast<size_t>(tamanho)) : std::string();
+}
+
+std::string PemPublicoDe(EVP_PKEY* chave) {
+  std::unique_ptr<BIO, LiberaBio> bio(BIO_new(BIO_s_mem()));
+  if (!bio || PEM_write_bio_PUBKEY(bio.get(), chave) != 1)
+    throw EZandrino("Erro ao gravar a chave pública do EAD: " + ErroOpenSsl());
+  return TextoDaBio(bio.get());
+}
+
+// A new RSA key pair, 1024 bits: the EAD record has room for 256 hex digits.
+std::string GerarPemPrivado() {
+  Chave chave(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", static_cast<size_t>(1024)));
+  if (!chave) throw EZandrino("Erro ao gerar a chave do EAD: " + ErroOpenSsl());
+  std::unique_ptr<BIO, LiberaBio> bio(BIO_new(BIO_s_mem()));
+  if (!bio || PEM_write_bio_PrivateKey(bio.get(), chave.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1)
+    throw EZandrino("Erro ao gravar a chave do EAD: " + ErroOpenSsl());
+  return TextoDaBio(bio.get());
+}
+
+// Writes the private key readable by its owner only, from the first byte on
+// (a temporary file made 0600, flushed, then linked under its name), and
+// only when no key file exists yet: false when another process was first.
+bool GravarChavePrivadaNova(const std::string& caminho, const std::string& pem) {
+  static std::atomic<unsigned> contador{0};
+  const std::string temporario =
+      caminho + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(contador++);
+  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) throw EZandrino("Erro ao criar a chave do EAD \"" + caminho + "\": " + std::strerror(errno));
+  bool gravado = ::fchmod(fd, 0600) == 0;
+  size_t escrito = 0;
+  while (gravado && escrito < pem.size()) {
+    ssize_t n = ::write(fd, pem.data() + escrito, pem.size() - escrito);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) gravado = false;
+    else escrito += static_cast<size_t>(n);
+  }
+  gravado = gravado && ::fsync(fd) == 0;
+  const int erroEscrita = errno;
+  ::close(fd);
+  if (!gravado) {
+    ::unlink(temporario.c_str());
+    throw EZandrino("Erro ao gravar a chave do EAD \"" + caminho + "\": " + std::strerror(erroEscrita));
+  }
+  const bool criado = ::link(temporario.c_str(), caminho.c_str()) == 0;
+  const int erroLink = errno;
+  ::unlink(temporario.c_str());
+  if (!criado && erroLink != EEXIST)
+    throw EZandrino("Erro ao gravar a chave do EAD \"" + caminho + "\": " + std::strerror(erroLink));
+  return criado;
+}
+
+struct ParDeChaves {
+  std::string privada;
+  std::string publica;
+};
+
+// The pair kept in the program's folder, made at the first need. A key file
+// found readable by others is made owner-only again.
+ParDeChaves ChavesGeradas() {
+  static std::mutex guarda;
+  std::lock_guard lock(guarda);
+  const std::string caminhoPrivada = CaminhoChavePrivadaEAD();
+  std::string privada = LerArquivo(caminhoPrivada);
+  if (privada.empty()) {
+    // When another process made it first, its key is the one used.
+    GravarChavePrivadaNova(caminhoPrivada, GerarPemPrivado());
+    privada = LerArquivo(caminhoPrivada);
+  }
+  struct stat info {};
+  if (::stat(caminhoPrivada.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+    ::chmod(caminhoPrivada.c_str(), 0600);
+  ParDeChaves par;
+  par.privada = privada;
+  par.publica = PemPublicoDe(LerChave(privada, true).get());
+  // The public half is for whoever checks the files (the PAF's registration).
+  const std::string caminhoPublica = CaminhoChavePublicaEAD();
+  if (LerArquivo(caminhoPublica) != par.publica) GravarArquivoAtomico(caminhoPublica, par.publica);
+  return par;
+}
+
 }  // namespace
+
+std::string CaminhoChavePrivadaEAD() { return PastaPrograma() + "ead_chave_privada.pem"; }
+std::string CaminhoChavePublicaEAD() { return PastaPrograma() + "ead_chave_publica.pem"; }
 
 std::string NormalizarPem(const std::string& texto) {
   std::string t;
@@ -122,8 +199,19 @@ std::string NormalizarPem(const std::string& texto) {
   return pem;
 }
 
-std::string ChavePrivadaEAD() { return LerIni("EAD", "CHAVE_PRIVADA", CaminhoIni(), kChavePrivadaPadrao); }
-std::string ChavePublicaEAD() { return LerIni("EAD", "CHAVE_PUBLICA", CaminhoIni(), kChavePublicaPadrao); }
+std::string ChavePrivadaEAD() {
+  std::string configurada = LerIni("EAD", "CHAVE_PRIVADA", CaminhoIni(), "");
+  return configurada.empty() ? ChavesGeradas().privada : configurada;
+}
+
+std::string ChavePublicaEAD() {
+  std::string configurada = LerIni("EAD", "CHAVE_PUBLICA", CaminhoIni(), "");
+  if (!configurada.empty()) return configurada;
+  // A configured private key alone: its own public half.
+  std::string privada = LerIni("EAD", "CHAVE_PRIVADA", CaminhoIni(), "");
+  if (!privada.empty()) return PemPublicoDe(LerChave(privada, true).get());
+  return ChavesGeradas().publica;
+}
 
 void AssinarArquivoEAD(const std::string& arquivo) { AssinarArquivoEAD(arquivo, ChavePrivadaEAD()); }
 

@@ -11,18 +11,27 @@ namespace zandrino {
 // replaced atomically. Raises EZandrino when the key or the file is unusable.
 void AssinarArquivoEAD(const std::string& arquivo, const std::string& chavePrivadaPem);
 
-// Signs with the key pair of the settings (section EAD, keys CHAVE_PRIVADA
-// and CHAVE_PUBLICA of the main settings file).
+// Signs with the key of the settings (section EAD, key CHAVE_PRIVADA of the
+// main settings file) or, when none is configured, with the program's own
+// key pair: generated at the first need and kept in the program's folder,
+// the private key readable by its owner only (0600).
 void AssinarArquivoEAD(const std::string& arquivo);
 
 // True when the file ends with an EAD record that the public key (PEM)
 // verifies against everything before it.
 bool VerificarArquivoEAD(const std::string& arquivo, const std::string& chavePublicaPem);
 
-// The key texts of the settings, as PEM. A PEM kept on one settings line
-// (line breaks removed or written as "\n") is accepted.
+// The keys in use, as PEM: the configured ones (EAD/CHAVE_PRIVADA and
+// EAD/CHAVE_PUBLICA; the public half of a configured private key when only
+// that one is set), else the program's own pair. A PEM kept on one settings
+// line (line breaks removed or written as "\n") is accepted.
 std::string ChavePrivadaEAD();
 std::string ChavePublicaEAD();
 std::string NormalizarPem(const std::string& texto);
+
+// Files of the program's own key pair: "ead_chave_privada.pem" (0600) and
+// "ead_chave_publica.pem" in the program's folder.
+std::string CaminhoChavePrivadaEAD();
+std::string CaminhoChavePublicaEAD();
 
 }  // namespace zandrino

@@ -28,7 +28,9 @@ ServicoTeste* CadeiaTest::servico_ = nullptr;
 
 TEST_F(CadeiaTest, PreflightPassesBeforeAuthenticationWithTheCrossOriginHeaders) {
   auto cliente = servico_->Cliente(false);
-  httplib::Headers cabecalhos = {{"Origin", "http://loja.exemplo"},
+  // The web API's own origin is allowed without any setting.
+  const std::string origem = "http://127.0.0.1:" + std::to_string(servico_->PortaSimulador());
+  httplib::Headers cabecalhos = {{"Origin", origem},
                                  {"Access-Control-Request-Method", "GET"},
                                  {"Access-Control-Request-Private-Network", "true"}};
   auto resposta = cliente.Options("/qualquer/caminho", cabecalhos);
@@ -57,6 +59,7 @@ TEST_F(CadeiaTest, AuthenticationOutcomes) {
       {"bearer", "Bearer abc", "/conexao/conexao", 401, "Invalid authorization type"},
       {"wrong pair", "Basic cXVlbG1hcjplcnJhZGE=", "/conexao/conexao", 401, "Unauthorized"},
       {"garbage after basic", "Basic %%%", "/conexao/conexao", 401, "Unauthorized"},
+      {"padding alone", "Basic ====", "/conexao/conexao", 401, "Unauthorized"},
       {"capital BASIC, right pair", "BASIC cXVlbG1hcjp0b2JydXZh", "/conexao/conexao", 200, "ok"},
       {"query parameter", nullptr, "/conexao/conexao?authorization=Basic%20cXVlbG1hcjp0b2JydXZh", 200,
        "ok"},

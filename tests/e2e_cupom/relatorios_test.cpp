@@ -111,7 +111,8 @@ TEST_F(RelatoriosTest, FiscalMemoryReadingToAFileIsSignedWithTheEad) {
   ASSERT_EQ(arquivos.size(), 1u);
   std::string texto = LerTexto(arquivos[0]);
   EXPECT_NE(texto.find("LEITURA DA MEMORIA FISCAL"), std::string::npos);
-  EXPECT_TRUE(VerificarArquivoEAD(arquivos[0], ChavePublicaEAD())) << texto;
+  // Signed with the service's own key pair, kept in its program folder.
+  EXPECT_TRUE(VerificarArquivoEAD(arquivos[0], LerTexto(servico_.Pasta() + "/ead_chave_publica.pem"))) << texto;
 
   auto porData = Get("/cupom/leituramemoriafiscal?TIPO_EMISSAO=1&TIPO=0&DT_INICIAL=01/01/2026&DT_FINAL=31/12/2030");
   ASSERT_TRUE(porData);

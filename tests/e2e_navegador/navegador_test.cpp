@@ -43,6 +43,8 @@ TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
     resposta.set_content(html, "text/html; charset=UTF-8");
   });
   int portaOrigem = origem.bind_to_any_port("127.0.0.1");
+  // The page's origin is not the web API's: it must be allowed by name.
+  servico.GravarIni("Servidor", "OrigensPermitidas", "http://127.0.0.1:" + std::to_string(portaOrigem));
   std::thread escuta([&] { origem.listen_after_bind(); });
   while (!origem.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 

@@ -146,5 +146,48 @@ TEST_F(AssinaturaEADTest, ChavesDasConfiguracoesEmUmaLinha) {
   GravarIni("EAD", "CHAVE_PUBLICA", "", CaminhoIni());
 }
 
+// Without configured keys, the program's own pair is made at the first need:
+// the private key owner-only, both kept for the next runs.
+TEST_F(AssinaturaEADTest, SemChavesConfiguradasUsaOParGeradoNaPastaDoPrograma) {
+  fs::remove(CaminhoChavePrivadaEAD());
+  fs::remove(CaminhoChavePublicaEAD());
+  EXPECT_EQ(CaminhoChavePrivadaEAD(), PastaPrograma() + "ead_chave_privada.pem");
+
+  AssinarArquivoEAD(arquivo_);
+  ASSERT_TRUE(fs::exists(CaminhoChavePrivadaEAD()));
+  EXPECT_EQ(fs::status(CaminhoChavePrivadaEAD()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  const std::string privada = LerArquivo(CaminhoChavePrivadaEAD());
+  const std::string publica = LerArquivo(CaminhoChavePublicaEAD());
+  EXPECT_EQ(privada.rfind("-----BEGIN PRIVATE KEY-----", 0), 0u);
+  EXPECT_TRUE(VerificarArquivoEAD(arquivo_, publica));
+  EXPECT_EQ(ChavePublicaEAD(), publica);
+  // No temporary file is left beside the keys.
+  for (const auto& entrada : fs::directory_iterator(PastaPrograma()))
+    EXPECT_EQ(entrada.path().filename().string().find(".tmp."), std::string::npos) << entrada.path();
+
+  // The next signature keeps the same pair; a key file opened up by hand is
+  // made owner-only again.
+  fs::permissions(CaminhoChavePrivadaEAD(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  GravarArquivoAtomico(arquivo_, "E01OUTRO\r\n");
+  AssinarArquivoEAD(arquivo_);
+  EXPECT_TRUE(VerificarArquivoEAD(arquivo_, publica));
+  EXPECT_EQ(LerArquivo(CaminhoChavePrivadaEAD()), privada);
+  EXPECT_EQ(fs::status(CaminhoChavePrivadaEAD()).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A configured private key alone still signs, and its public half checks.
+  auto par = GerarParChaves();
+  std::string umaLinha;
+  for (char c : par.privada)
+    if (c != '\n') umaLinha += c;
+  GravarIni("EAD", "CHAVE_PRIVADA", umaLinha, CaminhoIni());
+  AssinarArquivoEAD(arquivo_);
+  EXPECT_TRUE(VerificarArquivoEAD(arquivo_, par.publica));
+  EXPECT_TRUE(VerificarArquivoEAD(arquivo_, ChavePublicaEAD()));
+  EXPECT_FALSE(VerificarArquivoEAD(arquivo_, publica));
+  GravarIni("EAD", "CHAVE_PRIVADA", "", CaminhoIni());
+}
+
 }  // namespace
 }  // namespace zandrino

@@ -1,5 +1,6 @@
 #include "simulador.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -57,6 +58,12 @@ bool ConsultaTemChave(const std::string& consulta, const std::string& chave) {
   return false;
 }
 
+// Bytes a recorded call counts against the record's limit.
+size_t TamanhoRegistrado(const nlohmann::ordered_json& chamada) {
+  return chamada["body"].get_ref<const std::string&>().size() +
+         chamada["target"].get_ref<const std::string&>().size();
+}
+
 }  // namespace
 
 Regra RegraDeJson(const nlohmann::json& j) {
@@ -84,12 +91,36 @@ Simulador::Simulador(std::string versaoExigida, std::string arquivoRegistro)
     : tabela_(TabelaRespostas(versaoExigida)), arquivoRegistro_(std::move(arquivoRegistro)) {}
 
 void Simulador::Instalar(httplib::Server& servidor) {
+  servidor.set_payload_max_length(kCorpoMaximo);
   auto atender = [this](const httplib::Request& req, httplib::Response& res) { Atender(req, res); };
+  // Bodies are read here rather than by the library, whose own reading
+  // refuses form bodies above 8 KB (413): a real back office takes the
+  // several megabytes of a large coupon.
+  auto comCorpo = [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& leitor) {
+    std::string corpo;
+    bool grandeDemais = false;
+    leitor([&](const char* dados, size_t tamanho) {
+      if (corpo.size() + tamanho > kCorpoMaximo) {
+        grandeDemais = true;
+        return false;
+      }
+      corpo.append(dados, tamanho);
+      return true;
+    });
+    if (grandeDemais) {
+      res.status = 413;
+      res.set_content(MensagemJson(413, "Corpo grande demais"), "application/json; charset=utf-8");
+      return;
+    }
+    httplib::Request completo = req;
+    completo.body = std::move(corpo);
+    Atender(completo, res);
+  };
   servidor.Get(".*", atender);
-  servidor.Post(".*", atender);
-  servidor.Put(".*", atender);
-  servidor.Delete(".*", atender);
-  servidor.Patch(".*", atender);
+  servidor.Post(".*", comCorpo);
+  servidor.Put(".*", comCorpo);
+  servidor.Delete(".*", comCorpo);
+  servidor.Patch(".*", comCorpo);
   servidor.Options(".*", atender);
 }
 
@@ -116,15 +147,26 @@ void Simulador::Registrar(const httplib::Request& req) {
   chamada["query"] = ConsultaBruta(req);
   chamada["target"] = req.target;
   chamada["headers"] = std::move(cabecalhos);
-  chamada["body"] = req.body;
+  const bool cortado = req.body.size() > kCorpoRegistrado;
+  chamada["body"] = cortado ? req.body.substr(0, kCorpoRegistrado) : req.body;
+  chamada["body_size"] = req.body.size();
+  chamada["body_truncated"] = cortado;
   chamada["time"] = AgoraIso();
+  const size_t bytes = std::min(req.body.size(), kCorpoRegistrado) + req.target.size();
 
   std::string linha;
   {
     std::lock_guard<std::mutex> trava(guarda_);
     chamada["seq"] = ++sequencia_;
-    chamadas_.push_back(chamada);
     if (!arquivoRegistro_.empty()) linha = chamada.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    while (!chamadas_.empty() &&
+           (chamadas_.size() >= kChamadasRegistradas || bytesRegistrados_ + bytes > kBytesRegistrados)) {
+      bytesRegistrados_ -= TamanhoRegistrado(chamadas_.front());
+      chamadas_.pop_front();
+      ++descartadas_;
+    }
+    bytesRegistrados_ += bytes;
+    chamadas_.push_back(std::move(chamada));
   }
   if (!linha.empty()) {
     try {
@@ -204,9 +246,14 @@ void Simulador::AtenderControle(const httplib::Request& req, httplib::Response& 
       }
     }
     res.set_content(lista.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), json.c_str());
+    // Calls that no longer fit the record are counted, never silently lost.
+    std::lock_guard<std::mutex> trava(guarda_);
+    res.set_header("X-Sim-Calls-Dropped", std::to_string(descartadas_));
   } else if (req.path == "/__sim/calls" && req.method == "DELETE") {
     std::lock_guard<std::mutex> trava(guarda_);
     chamadas_.clear();
+    bytesRegistrados_ = 0;
+    descartadas_ = 0;
     res.set_content("{}", json.c_str());
   } else if (req.path == "/__sim/script" && req.method == "POST") {
     try {

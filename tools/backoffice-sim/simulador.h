@@ -34,6 +34,16 @@ Regra RegraDeJson(const nlohmann::json& j);
 // the record of every web-API call. Control paths live under "/__sim/".
 class Simulador {
  public:
+  // Largest request body taken (larger ones get 413 from the library).
+  static constexpr size_t kCorpoMaximo = 16 * 1024 * 1024;
+  // What the record of calls keeps, so that its memory stays bounded under
+  // load: each call's body up to kCorpoRegistrado bytes (with "body_size" and
+  // "body_truncated" telling the rest), at most kChamadasRegistradas calls and
+  // kBytesRegistrados bytes of bodies; the oldest calls go first.
+  static constexpr size_t kCorpoRegistrado = 4 * 1024 * 1024;
+  static constexpr size_t kChamadasRegistradas = 5000;
+  static constexpr size_t kBytesRegistrados = 64 * 1024 * 1024;
+
   Simulador(std::string versaoExigida, std::string arquivoRegistro);
 
   // Registers the handlers on the server.
@@ -58,7 +68,9 @@ class Simulador {
   bool encerrando_ = false;
   uint64_t geracaoRoteiro_ = 0;  // bumped when the script is cleared: held calls end
   std::deque<Regra> regras_;
-  std::vector<nlohmann::ordered_json> chamadas_;
+  std::deque<nlohmann::ordered_json> chamadas_;
+  size_t bytesRegistrados_ = 0;
+  uint64_t descartadas_ = 0;  // calls dropped from the record
   uint64_t sequencia_ = 0;
 };
 

@@ -1,31 +1,15 @@
 #include "host/http/credenciais_servico.h"
 
-#include <sys/stat.h>
-
 #include <mutex>
 
 #include "host/log/log.h"
+#include "host/settings/assinatura_arquivo.h"
 #include "host/settings/embaralhador.h"
 #include "host/settings/senha_circunflexo.h"
 #include "host/settings/settings.h"
 
 namespace zandrino {
 namespace {
-
-struct Assinatura {
-  dev_t dispositivo = 0;
-  ino_t inode = 0;
-  off_t tamanho = -1;
-  long long modificadoNs = -1;
-  bool operator==(const Assinatura&) const = default;
-};
-
-Assinatura AssinaturaArquivo(const std::string& caminho) {
-  struct stat info {};
-  if (::stat(caminho.c_str(), &info) != 0) return {};
-  return {info.st_dev, info.st_ino, info.st_size,
-          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
-}
 
 // The accepted password never stays in the file in the clear: a value typed
 // by hand is scrambled behind "^" at its first read.
@@ -46,19 +30,19 @@ std::string LerSenhaServico(const std::string& caminho) {
 CredenciaisServico LerCredenciaisServico() {
   static std::mutex guarda;
   static std::string caminhoLido;
-  static Assinatura assinaturaLida;
+  static AssinaturaArquivo assinaturaLida;
   static bool lido = false;
   static CredenciaisServico credenciais;
 
   const std::string caminho = CaminhoIni();
-  const Assinatura atual = AssinaturaArquivo(caminho);
+  const AssinaturaArquivo atual = AssinaturaDe(caminho);
   std::lock_guard lock(guarda);
   if (!lido || caminho != caminhoLido || !(atual == assinaturaLida)) {
     credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, "quelmar");
     credenciais.senha = LerSenhaServico(caminho);
     caminhoLido = caminho;
     // The write-back above changed the file: take its new signature.
-    assinaturaLida = AssinaturaArquivo(caminho);
+    assinaturaLida = AssinaturaDe(caminho);
     lido = true;
   }
   return credenciais;

@@ -1,9 +1,20 @@
 #include "host/http/middlewares.h"
+#include "host/http/origens_permitidas.h"
 
 namespace zandrino {
 
 Middleware MiddlewareCrossOrigin() {
   return [](Requisicao& requisicao, Resposta& resposta, const Proximo& proximo) {
+    // A page from an origin that is not allowed gets no cross-origin answer
+    // and is refused outright: a browser sends Origin on every request that
+    // is not a plain GET, so even a "simple" POST whose answer the page could
+    // not read never reaches the routes. Requests without Origin (programs,
+    // the back office's server) are not concerned.
+    if (requisicao.TemCabecalho("Origin") &&
+        !OrigemPermitida(LerOrigensPermitidas(), requisicao.Cabecalho("Origin"))) {
+      resposta.Enviar("Origin not allowed", 403);
+      return;
+    }
     resposta.DefinirCabecalho("Access-Control-Allow-Origin", "*");
     resposta.DefinirCabecalho("Access-Control-Allow-Credentials", "true");
     // Browsers never let "*" stand for the Authorization header, so the

@@ -6,30 +6,21 @@
 namespace zandrino {
 namespace {
 
-// Keeps one request on one line of the file.
-std::string NumaLinha(const std::string& texto) {
-  std::string saida;
-  saida.reserve(texto.size());
-  for (char c : texto) {
-    if (c == '\r') saida += "\\r";
-    else if (c == '\n') saida += "\\n";
-    else saida += c;
-  }
-  return saida;
-}
-
 std::string Linha(const Requisicao& requisicao, const Resposta& resposta) {
   const std::string& conteudo = resposta.textoOriginal.empty() ? resposta.corpo : resposta.textoOriginal;
   std::string linha;
-  linha.reserve(160 + requisicao.corpo.size() + conteudo.size());
-  linha += requisicao.ipCliente;
+  linha.reserve(256 + 2 * kLimiteCorpoLog);
+  // Everything the client chose is escaped: one request stays one line and
+  // no terminal escape sequence reaches whoever reads the file.
+  linha += EscaparControles(requisicao.ipCliente);
   linha += " [" + AgoraFormatado("%d/%m/%Y %H:%M:%S") + "] ";
-  linha += requisicao.Cabecalho("User-Agent");
-  linha += " \"" + requisicao.metodo + " " + requisicao.caminho + " " + requisicao.versao + "\" ";
+  linha += EscaparControles(requisicao.Cabecalho("User-Agent"));
+  linha += " \"" + EscaparControles(requisicao.metodo) + " " + EscaparControles(requisicao.caminho) + " " +
+           EscaparControles(requisicao.versao) + "\" ";
   linha += std::to_string(resposta.status) + " " + std::to_string(resposta.corpo.size());
-  linha += " \"Parametros: " + MascararConsulta(requisicao.consultaTexto) + "\"";
-  linha += " \"Request: " + NumaLinha(requisicao.corpo) + "\"";
-  linha += " \"Resposta: " + NumaLinha(conteudo) + "\"";
+  linha += " \"Parametros: " + EscaparControles(MascararConsulta(requisicao.consultaTexto)) + "\"";
+  linha += " \"Request: " + EscaparControles(CorpoParaLog(requisicao.corpo)) + "\"";
+  linha += " \"Resposta: " + EscaparControles(CorpoParaLog(conteudo)) + "\"";
   return linha;
 }
 

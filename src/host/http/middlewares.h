@@ -11,11 +11,13 @@ class LogAcesso;
 // The service's middlewares, installed in this order by Configurar().
 
 // Cross-origin headers on every answer; a preflight (OPTIONS) is answered
-// 204 at once, before authentication.
+// 204 at once, before authentication. A request whose Origin is not in
+// Servidor/OrigensPermitidas is answered 403 without them.
 Middleware MiddlewareCrossOrigin();
 
 // HTTP Basic authentication against the AUTENTICACAO settings; credentials
-// from the "authorization" header or, without it, the query parameter.
+// from the "authorization" header or, without it, the query parameter. An
+// address with too many failures is answered 429 for a while.
 Middleware MiddlewareAutenticacaoBasica();
 
 // One access-log line per request, written off the request thread.

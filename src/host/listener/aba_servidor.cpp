@@ -3,7 +3,9 @@
 #include "host/core/estado_processo.h"
 #include "host/core/requisicao.h"
 #include "host/log/log.h"
+#include "host/settings/endereco_servidor.h"
 #include "host/settings/settings.h"
+#include "platform/base/erro.h"
 
 namespace zandrino {
 namespace {
@@ -31,6 +33,10 @@ DadosServidor CarregarServidor() {
 void SalvarServidor(const DadosServidor& dados) {
   const std::string ini = CaminhoIni();
   const std::string https = dados.usaHttps ? "S" : "N";
+  // Every web-API call is this address followed by its path: anything beyond
+  // host:port would send the calls, token included, somewhere else.
+  if (!EnderecoHostPortaValido(dados.servidorAPIWeb))
+    throw EZandrino(MensagemEnderecoAPIWebInvalido(dados.servidorAPIWeb));
   if (Maiusculas(LerIni("API_WEB", "USA_HTTPS", ini, "N")) != https)
     TLog::SalvarLogTexto("Alterado USA_HTTPS das configurações da ZANDRINO");
   GravarIni("SERVIDOR", "PORTA", dados.porta, ini);

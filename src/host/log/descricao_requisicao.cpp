@@ -29,9 +29,18 @@ Memoria LerMemoria() {
 
 std::string DescricaoRequisicao(const Requisicao& requisicao) {
   std::string texto = "Url: " + requisicao.caminho;
-  for (const auto& [chave, valor] : requisicao.consulta)
-    texto += "\r\n" + chave + ": " + MascararSeSegredo(chave, valor);
-  if (requisicao.metodo != "GET") texto += "\r\nBody: " + requisicao.corpo;
+  // A client can send any number of parameters: they share the body's limit.
+  size_t tamanhoConsulta = 0;
+  for (const auto& [chave, valor] : requisicao.consulta) {
+    std::string linha = chave + ": " + MascararSeSegredo(chave, valor);
+    tamanhoConsulta += linha.size();
+    if (tamanhoConsulta > kLimiteCorpoLog) {
+      texto += "\r\n[... parâmetros omitidos]";
+      break;
+    }
+    texto += "\r\n" + linha;
+  }
+  if (requisicao.metodo != "GET") texto += "\r\nBody: " + CorpoParaLog(requisicao.corpo);
   texto += "\r\nMethod: " + requisicao.metodo;
   auto memoria = LerMemoria();
   texto += "\r\nMemória: " + std::to_string(memoria.totalMiB) + "; livre " +

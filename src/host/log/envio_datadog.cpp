@@ -1,11 +1,13 @@
 #include "host/log/envio_datadog.h"
 
+#include "host/core/versao.h"
+#include "host/json/datadog.h"
+#include "host/json/mapeador.h"
 #include "host/settings/settings.h"
 #include "platform/http_client/cliente_http.h"
 
 namespace zandrino {
 namespace {
-constexpr size_t LimiteFila = 1000;
 constexpr const char* UrlPadrao = "https://http-intake.logs.datadoghq.com/v1/input";
 constexpr const char* ChavePadrao = "c90e3b6d21f4a58e7c0b9d3f6a2e1c47";
 }  // namespace
@@ -21,7 +23,11 @@ EnvioDatadog::EnvioDatadog() : trabalhador_([this] { Trabalhar(); }) { trabalhad
 void EnvioDatadog::Enfileirar(std::string corpoJson) {
   {
     std::lock_guard lock(guarda_);
-    if (fila_.size() >= LimiteFila) return;
+    if (fila_.size() >= kLimiteRegistros || bytesNaFila_ + corpoJson.size() > kLimiteBytes) {
+      ++descartados_;
+      return;
+    }
+    bytesNaFila_ += corpoJson.size();
     fila_.push_back(std::move(corpoJson));
   }
   sinal_.notify_one();
@@ -41,9 +47,21 @@ void EnvioDatadog::Trabalhar() {
       sinal_.wait(lock, [this] { return !fila_.empty(); });
       corpo = std::move(fila_.front());
       fila_.pop_front();
+      bytesNaFila_ -= corpo.size();
       ++emAndamento_;
     }
-    Enviar(corpo);
+    const bool respondeu = Enviar(corpo);
+    uint64_t descartados = 0;
+    {
+      std::lock_guard lock(guarda_);
+      if (respondeu) std::swap(descartados, descartados_);
+    }
+    // The intake is back: it learns how many entries it never got. Should
+    // this send fail, the count is kept for the next answer.
+    if (descartados > 0 && !Enviar(RegistroDescartados(descartados))) {
+      std::lock_guard lock(guarda_);
+      descartados_ += descartados;
+    }
     {
       std::lock_guard lock(guarda_);
       --emAndamento_;
@@ -52,7 +70,22 @@ void EnvioDatadog::Trabalhar() {
   }
 }
 
-void EnvioDatadog::Enviar(const std::string& corpoJson) {
+uint64_t EnvioDatadog::Descartados() {
+  std::lock_guard lock(guarda_);
+  return descartados_;
+}
+
+std::string EnvioDatadog::RegistroDescartados(uint64_t quantos) {
+  TDataDog registro;
+  registro.Fddsource = "api";
+  registro.Fddtags = std::string("env:prod,user:quelmar,versao:") + VersaoPrograma + ",empresa:";
+  registro.Fmessage = std::to_string(quantos) +
+                      " entradas do log de erros descartadas: fila de envio ao Datadog cheia\r\nEmpresa:";
+  registro.Fstatus = "Error";
+  return ParaTextoJson(registro);
+}
+
+bool EnvioDatadog::Enviar(const std::string& corpoJson) {
   try {
     const std::string ini = CaminhoIni();
     PedidoHttp pedido;
@@ -65,9 +98,10 @@ void EnvioDatadog::Enviar(const std::string& corpoJson) {
                          {"Content-Type", "application/json"}};
     pedido.corpo = corpoJson;
     pedido.timeoutMs = 15000;
-    // The answer is not examined: the intake is best effort.
-    CriarClienteHttp()->Executar(pedido);
+    // The answer's content is not examined: the intake is best effort.
+    return CriarClienteHttp()->Executar(pedido).status != 0;
   } catch (...) {
+    return false;
   }
 }
 

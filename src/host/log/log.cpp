@@ -32,6 +32,15 @@ void Escrever(const std::string& entrada) {
   }
 }
 
+constexpr size_t kLimiteMensagem = 16 * 1024;
+
+std::string Limitado(const std::string& texto, size_t limite) {
+  if (texto.size() <= limite) return texto;
+  size_t corte = limite;
+  while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;
+  return texto.substr(0, corte) + "[... " + std::to_string(texto.size() - corte) + " bytes omitidos]";
+}
+
 }  // namespace
 
 void DefinirRegistroEventos(std::shared_ptr<IRegistroEventos> registro) {
@@ -68,9 +77,12 @@ void TLog::enviarErroDataDog(const std::string& mensagem, const std::string& emp
   registro.Fddsource = "api";
   registro.Fddtags = std::string("env:prod,user:quelmar,versao:") + VersaoPrograma + ",empresa:";
   registro.Fhostname = "";
-  registro.Fmessage = mensagem + "\r\nEmpresa:" + empresa;
+  // Each record stays small whatever the error carried (the request's body
+  // is already cut by DescricaoRequisicao), so the queue's byte limit holds
+  // hundreds of them.
+  registro.Fmessage = Limitado(mensagem, kLimiteMensagem) + "\r\nEmpresa:" + Limitado(empresa, 256);
   registro.Fstatus = "Error";
-  registro.Fstack = pilha;
+  registro.Fstack = Limitado(pilha, kLimiteMensagem);
   EnvioDatadog::Instancia().Enfileirar(ParaTextoJson(registro));
 }
 

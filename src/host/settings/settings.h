@@ -21,8 +21,13 @@ std::string LerIni(const std::string& secao, const std::string& chave, const std
                    const std::string& padrao);
 
 // Writes one value, creating the file, section and key as needed. Raises
-// EZandrino when the file cannot be written.
+// EZandrino when the file cannot be written, and when the section, key or
+// value holds a control character (line breaks, NUL, ESC, ...), which would
+// change the file's lines or cut the value.
 void GravarIni(const std::string& secao, const std::string& chave, const std::string& valor,
                const std::string& arquivo);
+
+// True when the text holds a byte below 0x20 or DEL.
+bool TemCaractereControle(const std::string& texto);
 
 }  // namespace zandrino

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "host/core/estado_processo.h"
+#include "host/settings/endereco_servidor.h"
 #include "host/settings/settings.h"
 #include "host/web_api/token_jwt.h"
 
@@ -12,6 +13,30 @@ namespace {
 
 // The web API accepts a token for 24 hours; an instance lives for one piece of work.
 constexpr std::chrono::minutes kValidadeToken{1440};
+
+// Why `url` must not be called; empty when it may. A web-API call is refused
+// while API_WEB/servidor is not host:port (a value like "host:port/other/path"
+// would carry the bearer token to another path), and any call whose address
+// has no plain host[:port] after the scheme is refused as well.
+std::string MotivoRecusa(const std::string& url) {
+  const std::string servidor = EstadoProcesso::Instancia().ServidorAPIWeb();
+  for (const char* esquema : {"http://", "https://"}) {
+    const std::string base = esquema + servidor;
+    if (!servidor.empty() && url.compare(0, base.size(), base) == 0 && !EnderecoHostPortaValido(servidor))
+      return MensagemEnderecoAPIWebInvalido(servidor);
+  }
+  size_t inicio = url.find("://");
+  if (inicio == std::string::npos) return "Endereço de chamada inválido: " + url;
+  const std::string esquema = url.substr(0, inicio);
+  if (esquema != "http" && esquema != "https") return "Endereço de chamada inválido: " + url;
+  inicio += 3;
+  const size_t fim = url.find_first_of("/?#", inicio);
+  const std::string autoridade = url.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+  // A host without a port is fine (the scheme's own); with one it must be valid.
+  const bool valida = EnderecoHostPortaValido(autoridade) || EnderecoHostPortaValido(autoridade + ":1");
+  if (!valida) return "Endereço de chamada inválido: " + url;
+  return {};
+}
 
 }  // namespace
 
@@ -75,6 +100,10 @@ void TConexaoREST::ConectaAPI(const std::string& url, const std::string& body,
     Furl = url;
     Fbody = body;
     Fmethod = NomeMetodo(method);
+    if (std::string motivo = MotivoRecusa(url); !motivo.empty()) {
+      Ferro = motivo;
+      return;
+    }
 
     // Built from nothing on every call, so nothing of an earlier call is carried over.
     PedidoHttp pedido;

@@ -45,6 +45,8 @@ class TConexaoREST {
   TConexaoREST& operator=(const TConexaoREST&) = delete;
 
   // Performs one call and leaves its outcome in status() and response().
+  // A web-API call while API_WEB/servidor is not host:port, or any address
+  // without a plain host[:port], is not made: status 0 and erro() says why.
   //
   // `url` is used unchanged (compose it with EnderecoAPIWeb). The pairs Params[i]=Valor[i]
   // are appended after a "?" that is added even when `url` already ends with one, so the

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ int AguardarFilho(pid_t pid, int opcoes, int& status) {
 
 // Spawns the child; returns 0 or an errno value.
 int Disparar(const std::string& programa, const std::vector<std::string>& argumentos, const std::string& pasta,
-             const std::string& arquivoSaida, bool novaSessao, pid_t& pid) {
+             const std::string& arquivoSaida, bool novaSessao, pid_t& pid, int entrada = -1) {
   std::string caminho = programa;
   // A relative path is meant from where we stand, not from the child's new
   // working folder.
@@ -61,6 +62,7 @@ int Disparar(const std::string& programa, const std::vector<std::string>& argume
                                      0644);
     posix_spawn_file_actions_adddup2(&acoes, STDOUT_FILENO, STDERR_FILENO);
   }
+  if (entrada >= 0) posix_spawn_file_actions_adddup2(&acoes, entrada, STDIN_FILENO);
   // Listening sockets and open files of the service must not live on in a
   // PDF reader or an updater that outlives us.
   posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
@@ -92,15 +94,44 @@ void Preencher(ResultadoProcesso& resultado, int status) {
   if (WIFSIGNALED(status)) resultado.sinal = WTERMSIG(status);
 }
 
+// Writes the whole text to the pipe; a child that ends without reading all
+// of it is its own concern (EPIPE, never SIGPIPE: the pipe is a socket pair
+// written with MSG_NOSIGNAL).
+void EscreverEntrada(int descritor, const std::string& texto) {
+  size_t escrito = 0;
+  while (escrito < texto.size()) {
+    ssize_t n = send(descritor, texto.data() + escrito, texto.size() - escrito, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    escrito += static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 ResultadoProcesso ExecutarPrograma(const std::string& programa, const std::vector<std::string>& argumentos,
                                    const OpcoesProcesso& opcoes) {
   ResultadoProcesso resultado;
   bool desanexado = opcoes.espera == EsperaProcesso::NaoAguardar;
+  int par[2] = {-1, -1};
+  if (opcoes.entrada && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) {
+    resultado.erro = errno;
+    resultado.mensagem = TextoErro(errno);
+    if (opcoes.falha == FalhaInicio::Excecao)
+      throw EZandrino("Não foi possível executar " + programa + ": " + resultado.mensagem);
+    return resultado;
+  }
   int r = programa.empty() ? ENOENT
-                           : Disparar(programa, argumentos, opcoes.pastaTrabalho, opcoes.arquivoSaida, desanexado,
-                                      resultado.pid);
+                           : Disparar(programa, argumentos, opcoes.pastaTrabalho, opcoes.arquivoSaida,
+                                      desanexado || opcoes.entrada.has_value(), resultado.pid, par[1]);
+  if (opcoes.entrada) {
+    close(par[1]);
+    if (r == 0) {
+      shutdown(par[0], SHUT_RD);
+      EscreverEntrada(par[0], *opcoes.entrada);
+    }
+    close(par[0]);
+  }
   if (r != 0) {
     resultado.erro = r;
     resultado.mensagem = TextoErro(r);

@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ struct OpcoesProcesso {
   // When set, the child's standard output and error go to this file (created
   // or truncated); otherwise they are ours.
   std::string arquivoSaida;
+  // When set, the child's standard input is a pipe that receives this text
+  // and is then closed: the private way to hand a program a password, which
+  // on the command line every local user could read in /proc. The child then
+  // runs in a session of its own, without a controlling terminal, so a tool
+  // that asks for a password reads it from that input. Meant for short texts.
+  std::optional<std::string> entrada;
 };
 
 struct ResultadoProcesso {

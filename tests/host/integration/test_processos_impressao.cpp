@@ -10,6 +10,8 @@
 #include "host/integration/recupera_curl.h"
 #include "host/operator/operador_roteirizado.h"
 #include "host/settings/settings.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/process/processos.h"
 #include "pasta_programa.h"
 #include "platform/base/erro.h"
 #include "support/cups/cups_temporario.h"
@@ -90,11 +92,11 @@ TEST(RecuperarCurl, RodaOArquivoSoQuandoFaltaOCurl) {
     bool arquivoPresente;
     std::string senhaIni;  // empty: not in the settings file
     int esperado;
-    std::string argumentos;  // empty: the archive must not run
+    std::string senha;  // what reaches the archive's standard input; empty: it must not run
   };
   const Caso casos[] = {
-      {"falta o curl: senha padrão", false, true, "", 1, "-pkelduro\n-y\n"},
-      {"senha vinda da configuração", false, true, "outra senha", 1, "-poutra senha\n-y\n"},
+      {"falta o curl: senha padrão", false, true, "", 1, "kelduro\n"},
+      {"senha vinda da configuração", false, true, "outra senha", 1, "outra senha\n"},
       {"curl presente", true, true, "", -1, ""},
       {"sem o arquivo de recuperação", false, false, "", -1, ""},
   };
@@ -102,19 +104,53 @@ TEST(RecuperarCurl, RodaOArquivoSoQuandoFaltaOCurl) {
     SCOPED_TRACE(caso.nome);
     PastaPrograma programa;
     if (caso.curlPresente) programa.Gravar("curl", "", 0755);
+    // Records its arguments, its own command line as the system shows it to
+    // every local user, and what came on its standard input.
     if (caso.arquivoPresente)
-      programa.Gravar("recupera_curl", ScriptRegistrador(programa, "args.txt", "touch curl\n"), 0755);
+      programa.Gravar("recupera_curl",
+                      ScriptRegistrador(programa, "args.txt",
+                                        "tr '\\0' ' ' < /proc/$$/cmdline > cmdline.txt\ncat > stdin.txt\ntouch curl\n"),
+                      0755);
     if (!caso.senhaIni.empty()) GravarIni("ATUALIZADOR", "SENHA_ARQUIVO", caso.senhaIni, CaminhoIni());
 
     EXPECT_EQ(RecuperarCurl(), caso.esperado);
-    if (caso.argumentos.empty()) {
+    if (caso.senha.empty()) {
       EXPECT_FALSE(programa.Existe("args.txt"));
     } else {
       std::string registro = programa.Ler("args.txt");
-      EXPECT_EQ(registro.substr(registro.find('\n') + 1), caso.argumentos);
+      EXPECT_EQ(registro.substr(registro.find('\n') + 1), "-y\n");
+      EXPECT_EQ(programa.Ler("stdin.txt"), caso.senha);
+      const std::string cmdline = programa.Ler("cmdline.txt");
+      EXPECT_NE(cmdline.find("recupera_curl -y"), std::string::npos) << cmdline;
+      EXPECT_EQ(cmdline.find(caso.senha.substr(0, caso.senha.size() - 1)), std::string::npos) << cmdline;
       EXPECT_TRUE(programa.Existe("curl"));
     }
   }
+}
+
+// The real thing: a 7-Zip self-extractor with an encrypted archive (file
+// names included) gets its password on standard input and extracts curl.
+TEST(RecuperarCurl, AutoExtraivel7ZipRecebeASenhaPelaEntradaPadrao) {
+  const std::string modulo = "/usr/lib/p7zip/7zCon.sfx";
+  ASSERT_TRUE(std::filesystem::exists(modulo)) << "p7zip-full is not installed (scripts/install-deps.sh)";
+  PastaPrograma origem;
+  PastaPrograma programa;  // the program's folder: made last
+  origem.Gravar("curl", "#!/bin/sh\necho curl restaurado\n", 0755);
+  OpcoesProcesso opcoes;
+  opcoes.pastaTrabalho = origem.Caminho();
+  opcoes.arquivoSaida = origem.Caminho() + "7z.out";
+  auto criado = ExecutarPrograma("7z", {"a", "-pchave do arquivo", "-mhe=on", "arquivo.7z", "curl"}, opcoes);
+  ASSERT_EQ(criado.codigoSaida, 0) << origem.Ler("7z.out");
+  programa.Gravar("recupera_curl", LerArquivo(modulo) + origem.Ler("arquivo.7z"), 0755);
+
+  GravarIni("ATUALIZADOR", "SENHA_ARQUIVO", "senha errada", CaminhoIni());
+  EXPECT_EQ(RecuperarCurl(), 1);
+  EXPECT_FALSE(programa.Existe("curl"));
+
+  GravarIni("ATUALIZADOR", "SENHA_ARQUIVO", "chave do arquivo", CaminhoIni());
+  EXPECT_EQ(RecuperarCurl(), 1);
+  ASSERT_TRUE(programa.Existe("curl"));
+  EXPECT_EQ(programa.Ler("curl"), "#!/bin/sh\necho curl restaurado\n");
 }
 
 class ImprimirPDFTeste : public ::testing::Test {

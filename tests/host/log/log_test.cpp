@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -13,11 +15,22 @@
 
 #include "host/core/programa.h"
 #include "host/log/destinos_log.h"
+#include "host/log/envio_datadog.h"
+#include "host/log/mascara_segredos.h"
 #include "host/settings/settings.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
 namespace {
+
+bool Aguardar(const std::function<bool()>& condicao, int limiteMs = 10000) {
+  auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(limiteMs);
+  while (std::chrono::steady_clock::now() < limite) {
+    if (condicao()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return condicao();
+}
 
 TEST(TraduzMensagemErroTest, AppliesTheTableInOrder) {
   struct Caso {
@@ -153,6 +166,140 @@ TEST_F(SalvarLogTest, ConcurrentTextLogAppendsLoseNoLine) {
     ++linhas;
   }
   EXPECT_EQ(linhas, 800);
+}
+
+}  // namespace
+}  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+TEST(MascaraSegredosTest, QueryKeysAreMaskedWhateverTheirSpelling) {
+  struct Caso {
+    const char* nome;
+    const char* consulta;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"plain", "authorization=Basic%20cXVl&x=1", "authorization=Basic ***&x=1"},
+      {"upper case", "AUTHORIZATION=Basic+cXVl", "AUTHORIZATION=Basic ***"},
+      {"percent-encoded key", "%61uthorization=Basic%20cXVl", "%61uthorization=Basic ***"},
+      {"fully encoded key", "%41%55%54%48%4f%52%49%5a%41%54%49%4f%4e=cXVl", "%41%55%54%48%4f%52%49%5a%41%54%49%4f%4e=***"},
+      {"password keys", "SENHA=x&token=y&empresa=1", "SENHA=***&token=***&empresa=1"},
+      {"nothing secret", "empresa=1&usuario=2", "empresa=1&usuario=2"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(MascararConsulta(caso.consulta), caso.esperado);
+  }
+}
+
+TEST(MascaraSegredosTest, BodiesKeepNoSecretAndAreCutTo2KB) {
+  struct Caso {
+    const char* nome;
+    std::string corpo;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"json strings and numbers", R"({"usuario":"ana","senha":"s3gr3d0","Token" : 12345,"ok":true})",
+       R"({"usuario":"ana","senha":"***","Token" : ***,"ok":true})"},
+      {"nested card data", R"({"venda":{"nrCartaoPresente":"6035 1234","cvv":"123","valor":10}})",
+       R"({"venda":{"nrCartaoPresente":"***","cvv":"***","valor":10}})"},
+      {"escaped key and quote in value", R"({"\u0073enha":"a\"b","x":"senha"})", R"({"\u0073enha":"***","x":"senha"})"},
+      {"form fields", "usuario=ana&password=abc%26d&chave=k", "usuario=ana&password=***&chave=***"},
+      {"form field holding encoded json", "JSON=%7B%22senha%22%3A%22x%22%7D",
+       "JSON=%7B%22senha%22%3A%22***%22%7D"},
+      {"json cut inside a secret", R"({"senha":"abc)", "{\"senha\":\"***\""},
+      {"plain text", "corpo", "corpo"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(CorpoParaLog(caso.corpo), caso.esperado);
+  }
+  // Cut at 2 KB, never inside a UTF-8 character, with a marker of the rest.
+  std::string grande = std::string(kLimiteCorpoLog - 1, 'a') + "é" + std::string(10 * 1024 * 1024, 'b');
+  std::string cortado = CorpoParaLog(grande);
+  EXPECT_EQ(cortado, std::string(kLimiteCorpoLog - 1, 'a') + "[... " + std::to_string(grande.size() - kLimiteCorpoLog + 1) +
+                         " bytes omitidos]");
+  // A secret right at the cut is still masked.
+  std::string noLimite = std::string(kLimiteCorpoLog - 12, ' ') + R"({"senha":"segredo-longo"})";
+  EXPECT_EQ(CorpoParaLog(noLimite).find("segredo"), std::string::npos);
+}
+
+TEST(MascaraSegredosTest, ControlCharactersAreEscaped) {
+  EXPECT_EQ(EscaparControles("a\r\nb\tc\x1b[2Jd\x7f\x01"), "a\\r\\nb\\tc\\x1B[2Jd\\x7F\\x01");
+  EXPECT_EQ(EscaparControles("ação"), "ação");
+}
+
+TEST(DescricaoRequisicaoTest, BodyIsCutAndMasked) {
+  Requisicao post;
+  post.metodo = "POST";
+  post.caminho = "/x";
+  post.corpo = R"({"senha":"s3gr3d0","dados":")" + std::string(10 * 1024 * 1024, 'x') + "\"}";
+  const std::string texto = DescricaoRequisicao(post);
+  EXPECT_LT(texto.size(), 3000u);
+  EXPECT_EQ(texto.find("s3gr3d0"), std::string::npos);
+  EXPECT_NE(texto.find("bytes omitidos]"), std::string::npos);
+}
+
+// The intake hangs while entries pile up: each queued entry stays small, the
+// queue stays bounded, and once the intake answers again it learns how many
+// entries were dropped.
+TEST_F(SalvarLogTest, AHungIntakeKeepsTheQueueBoundedAndHearsOfTheDroppedEntries) {
+  std::mutex pendura;
+  std::condition_variable soltar;
+  bool solto = false;
+  std::atomic<int> chegaram{0};
+  httplib::Server lento;
+  std::vector<std::string> corpos;
+  std::mutex guardaCorpos;
+  lento.Post("/v1/input", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+    ++chegaram;
+    std::unique_lock lock(pendura);
+    soltar.wait(lock, [&] { return solto; });
+    std::lock_guard g(guardaCorpos);
+    corpos.push_back(pedido.body);
+    resposta.status = 202;
+  });
+  int porta = lento.bind_to_any_port("127.0.0.1");
+  std::thread escuta([&] { lento.listen_after_bind(); });
+  while (!lento.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  GravarIni("DATADOG", "URL", "http://127.0.0.1:" + std::to_string(porta) + "/v1/input", CaminhoIni());
+
+  Requisicao requisicao;
+  requisicao.metodo = "POST";
+  requisicao.caminho = "/cupom/imprimecupom";
+  requisicao.corpo = std::string(1024 * 1024, 'x');
+  const int total = 1500;
+  TLog::SalvarLog(std::runtime_error("primeira"), &requisicao);
+  ASSERT_TRUE(Aguardar([&] { return chegaram == 1; }));  // the first send now hangs
+  for (int i = 1; i < total; ++i) TLog::SalvarLog(std::runtime_error("erro " + std::to_string(i)), &requisicao);
+  const uint64_t descartados = EnvioDatadog::Instancia().Descartados();
+  EXPECT_GT(descartados, 0u);
+
+  {
+    std::lock_guard lock(pendura);
+    solto = true;
+  }
+  soltar.notify_all();
+  ASSERT_TRUE(AguardarEnviosDatadog(60000));
+  lento.stop();
+  escuta.join();
+
+  std::lock_guard g(guardaCorpos);
+  size_t entradas = 0;
+  std::string aviso;
+  for (const auto& corpo : corpos) {
+    EXPECT_LT(corpo.size(), 8 * 1024u);
+    auto mensagem = nlohmann::json::parse(corpo)["message"].get<std::string>();
+    if (mensagem.find("descartadas") != std::string::npos)
+      aviso = mensagem;
+    else
+      ++entradas;
+  }
+  EXPECT_EQ(aviso.rfind(std::to_string(descartados) + " entradas do log de erros descartadas", 0), 0u) << aviso;
+  EXPECT_EQ(entradas + descartados, static_cast<size_t>(total));
+  EXPECT_EQ(EnvioDatadog::Instancia().Descartados(), 0u);
 }
 
 }  // namespace

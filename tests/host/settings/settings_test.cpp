@@ -48,3 +48,39 @@ TEST_F(SettingsTest, ReadFailuresGiveTheDefaultWriteFailuresRaise) {
 
 }  // namespace
 }  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+TEST_F(SettingsTest, ValuesWithControlCharactersAreRefusedAndTheFileIsLeftAsItWas) {
+  GravarIni("ATUALIZADOR", "EMP_UTILIZADA", "12", CaminhoIni());
+  const std::string antes = LerArquivo(CaminhoIni());
+  struct Caso {
+    const char* nome;
+    std::string secao, chave, valor;
+  };
+  const Caso casos[] = {
+      {"NUL in the value", "ATUALIZADOR", "EMP_UTILIZADA", std::string("1\0002", 3)},
+      {"line break adding a section", "ATUALIZADOR", "EMP_UTILIZADA", "1\n[AUTENTICACAO]\nSENHA=x"},
+      {"carriage return", "ATUALIZADOR", "EMP_UTILIZADA", "1\r"},
+      {"escape sequence", "ATUALIZADOR", "EMP_UTILIZADA", "\x1b[2J"},
+      {"tab", "ATUALIZADOR", "EMP_UTILIZADA", "a\tb"},
+      {"DEL", "ATUALIZADOR", "EMP_UTILIZADA", "a\x7f"},
+      {"control in the key", "ATUALIZADOR", "EMP\nX", "1"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    try {
+      GravarIni(caso.secao, caso.chave, caso.valor, CaminhoIni());
+      ADD_FAILURE() << "written";
+    } catch (const EZandrino& erro) {
+      EXPECT_NE(std::string(erro.what()).find("caractere de controle"), std::string::npos) << erro.what();
+    }
+    EXPECT_EQ(LerArquivo(CaminhoIni()), antes);
+  }
+  GravarIni("ATUALIZADOR", "EMP_UTILIZADA", "Loja ação 13", CaminhoIni());
+  EXPECT_EQ(LerIni("ATUALIZADOR", "EMP_UTILIZADA", CaminhoIni(), ""), "Loja ação 13");
+}
+
+}  // namespace
+}  // namespace zandrino

@@ -285,3 +285,42 @@ TEST_F(ConexaoRESTTeste, HttpsBackOfficeIsReachedWithItsCertificateFromTheSettin
 
 }  // namespace
 }  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+// A web-API address carrying a path would send every call, bearer token
+// included, to another path of that host: no call is made at all.
+TEST_F(ConexaoRESTTeste, AnAddressThatIsNotHostAndPortIsRefusedAtUse) {
+  const std::string porta = sim_->Endereco().substr(sim_->Endereco().rfind(':') + 1);
+  struct Caso {
+    const char* nome;
+    std::string servidor;
+  };
+  const Caso casos[] = {
+      {"injected path", "127.0.0.1:" + porta + "/injected/path%3Fx%3D"},
+      {"query", "127.0.0.1:" + porta + "?x="},
+      {"user part", "x@127.0.0.1:" + porta},
+      {"empty", ""},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EstadoProcesso::Instancia().DefinirServidorAPIWeb(caso.servidor);
+    TConexaoREST conexao;
+    conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/atualizarcupom?"), R"({"a":1})", {"EMPRESA"}, {"1"},
+                       TTipoRequisicao::Post, 5000);
+    EXPECT_EQ(conexao.status(), 0);
+    EXPECT_EQ(conexao.response(), "");
+    EXPECT_FALSE(conexao.erro().empty());
+  }
+  EXPECT_EQ(Chamadas().size(), 0u);
+
+  // The same host with host:port alone works.
+  EstadoProcesso::Instancia().DefinirServidorAPIWeb("127.0.0.1:" + porta);
+  TConexaoREST conexao;
+  conexao.ConectaAPI(EnderecoAPIWeb("/healthcheckdatabase"), "", {}, {}, TTipoRequisicao::Get, 5000);
+  EXPECT_EQ(conexao.status(), 200);
+}
+
+}  // namespace
+}  // namespace zandrino

@@ -188,3 +188,41 @@ TEST(ProcessoFilho, EncerrarTerminaUmFilhoQueNaoSaiSozinho) {
 
 }  // namespace
 }  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+// A password handed through standard input reaches the child, never shows in
+// its command line, and the child has no terminal to ask on instead.
+TEST(ExecutarPrograma, EntradaChegaPelaEntradaPadraoSemAparecerNaLinhaDeComando) {
+  PastaTemporaria pasta;
+  OpcoesProcesso opcoes;
+  opcoes.pastaTrabalho = pasta.Caminho();
+  opcoes.entrada = "senha-secreta\n";
+  auto resultado = ExecutarPrograma(
+      "/bin/sh",
+      {"-c", "cat /proc/$$/cmdline > cmdline.txt; cat > entrada.txt; "
+             "if (exec </dev/tty) 2>/dev/null; then echo com > tty.txt; else echo sem > tty.txt; fi"},
+      opcoes);
+  ASSERT_TRUE(resultado.iniciado) << resultado.mensagem;
+  EXPECT_EQ(resultado.codigoSaida, 0);
+  EXPECT_EQ(Ler(pasta.Caminho() + "/entrada.txt"), "senha-secreta\n");
+  const std::string cmdline = Ler(pasta.Caminho() + "/cmdline.txt");
+  EXPECT_NE(cmdline.find("/bin/sh"), std::string::npos);
+  EXPECT_EQ(cmdline.find("senha-secreta"), std::string::npos);
+  EXPECT_EQ(Ler(pasta.Caminho() + "/tty.txt"), "sem\n");
+}
+
+TEST(ExecutarPrograma, FilhoQueNaoLeAEntradaNaoDerrubaQuemChama) {
+  OpcoesProcesso opcoes;
+  opcoes.entrada = std::string(4 * 1024 * 1024, 'x');
+  auto resultado = ExecutarPrograma("/bin/sh", {"-c", "exit 3"}, opcoes);
+  ASSERT_TRUE(resultado.iniciado);
+  EXPECT_EQ(resultado.codigoSaida, 3);
+
+  opcoes.entrada = "x";
+  EXPECT_FALSE(ExecutarPrograma("/nao/existe", {}, opcoes).iniciado);
+}
+
+}  // namespace
+}  // namespace zandrino

@@ -2,6 +2,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -125,6 +127,74 @@ TEST_F(BackofficeSimTeste, RecordsTheCallAsSentAndFiltersByPathPrefix) {
   EXPECT_EQ(sim_->Chamadas().size(), 2u);
   sim_->LimparChamadas();
   EXPECT_TRUE(sim_->Chamadas().empty());
+}
+
+// A coupon of 252 items travels as one form field of tens of kilobytes:
+// every report path takes it, as a real back office does.
+TEST_F(BackofficeSimTeste, LargeFormBodiesOfRealCouponsAreAccepted) {
+  json itens = json::array();
+  for (int i = 1; i <= 252; ++i)
+    itens.push_back({{"codItem", i}, {"descricao", "PRODUTO DE TESTE COM DESCRICAO LONGA " + std::to_string(i)},
+                     {"quantidade", 1.5}, {"valorUnitario", 19.9}, {"aliquota", "T18,00"}, {"unidade", "UN"},
+                     {"codBarras", "7891234567890"}, {"desconto", 0.0}, {"acrescimo", 0.0}});
+  const json cupom = {{"codVenda", 252}, {"cancelado", true}, {"itens", itens}};
+  std::string codificado;
+  for (unsigned char ch : cupom.dump()) {
+    char buf[4];
+    if (std::isalnum(ch)) codificado += static_cast<char>(ch);
+    else {
+      std::snprintf(buf, sizeof buf, "%%%02X", ch);
+      codificado += buf;
+    }
+  }
+  const std::string corpo = "JSON=" + codificado;
+  ASSERT_GT(corpo.size(), 8192u);  // the limit the simulator had
+  auto c = Cliente(*sim_);
+  for (const char* caminho : {"/quelmar/cupom/v1/atualizarcupom??EMPRESA=1&USUARIO=ana",
+                              "/quelmar/cupom/v1/cancelarvenda?"}) {
+    SCOPED_TRACE(caminho);
+    auto resposta = c.Post(caminho, corpo, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->status, 200) << resposta->body;
+  }
+  const json chamadas = sim_->Chamadas("/quelmar/cupom");
+  ASSERT_EQ(chamadas.size(), 2u);
+  EXPECT_EQ(chamadas[0]["body"], corpo);
+  EXPECT_EQ(chamadas[0]["body_size"], corpo.size());
+  EXPECT_EQ(chamadas[0]["body_truncated"], false);
+
+  // Several megabytes still pass.
+  auto grande = c.Post("/quelmar/cupom/v1/atualizarcupom?", "JSON=" + std::string(6 * 1024 * 1024, 'x'),
+                       "application/x-www-form-urlencoded");
+  ASSERT_TRUE(grande);
+  EXPECT_EQ(grande->status, 200);
+}
+
+// Under a stream of large bodies the record keeps a bounded part of each and
+// drops the oldest calls, counting them.
+TEST_F(BackofficeSimTeste, TheRecordOfCallsStaysBoundedUnderLargeBodies) {
+  auto c = Cliente(*sim_, 60);
+  const std::string corpo = "JSON=" + std::string(6 * 1024 * 1024, 'y');
+  const int vezes = 20;
+  for (int i = 0; i < vezes; ++i) {
+    auto resposta = c.Post("/quelmar/vendas/v1/ishopp?", corpo, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(resposta);
+    ASSERT_EQ(resposta->status, 200);
+  }
+  auto lista = c.Get("/__sim/calls");
+  ASSERT_TRUE(lista);
+  const json chamadas = json::parse(lista->body);
+  size_t bytes = 0;
+  for (const auto& chamada : chamadas) {
+    EXPECT_EQ(chamada["body_size"], corpo.size());
+    EXPECT_EQ(chamada["body_truncated"], true);
+    bytes += chamada["body"].get<std::string>().size();
+  }
+  EXPECT_LE(bytes, 64u * 1024 * 1024);
+  EXPECT_LT(chamadas.size(), static_cast<size_t>(vezes));
+  EXPECT_EQ(std::stoul(lista->get_header_value("X-Sim-Calls-Dropped")) + chamadas.size(), static_cast<size_t>(vezes));
+  // The newest calls are the ones kept.
+  EXPECT_EQ(chamadas.back()["seq"].get<int>(), chamadas.front()["seq"].get<int>() + static_cast<int>(chamadas.size()) - 1);
 }
 
 TEST_F(BackofficeSimTeste, ScriptedRulesOverrideTheTableForTheirCountThenExpire) {
