@@ -22,6 +22,8 @@ std::string DecodificarBase64(const std::string& texto) {
   if (tamanho < 0) throw std::invalid_argument("Invalid Base64 text");
   size_t preenchimento = 0;
   for (auto it = limpo.rbegin(); it != limpo.rend() && *it == '='; ++it) ++preenchimento;
+  // Base64 ends with at most two "="; "====" would make the size negative.
+  if (preenchimento > 2) throw std::invalid_argument("Invalid Base64 text");
   saida.resize(static_cast<size_t>(tamanho) - preenchimento);
   return saida;
 }
