@@ -7,8 +7,12 @@ namespace {
 
 // The state moves on with every output byte, so equal characters at
 // different places scramble differently.
+// In unsigned 32-bit arithmetic: the 16-bit operands would otherwise be
+// promoted to int, whose product overflows (undefined behaviour); the low 16
+// bits, which are all that is kept, are the same.
 uint16_t Avancar(uint16_t estado, uint8_t codigo, const ParametrosEmbaralhador& parametros) {
-  return static_cast<uint16_t>((estado + codigo) * parametros.multiplicador + parametros.somador);
+  const uint32_t soma = static_cast<uint32_t>(estado) + codigo;
+  return static_cast<uint16_t>(soma * parametros.multiplicador + parametros.somador);
 }
 
 int ValorHex(char digito) {

@@ -92,7 +92,9 @@ LinhasIni LinhasIni::DeTexto(const std::string& texto) {
     auto fim = texto.find('\n', inicio);
     std::string linha = texto.substr(inicio, fim == std::string::npos ? std::string::npos
                                                                        : fim - inicio);
-    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    // Every CR before the LF: with only one removed, a line ending "\r\r\n"
+    // kept a CR in its value that the next write and read then dropped.
+    while (!linha.empty() && linha.back() == '\r') linha.pop_back();
     ini.linhas_.push_back(std::move(linha));
     if (fim == std::string::npos) break;
     inicio = fim + 1;

@@ -62,6 +62,16 @@ bool CampoDeLinhaDeComprovante(const std::string& chave) {
          chave.substr(4) != "000";
 }
 
+// Any other value is quoted only when the reader would otherwise change it:
+// blanks at either end (lines are trimmed) or quotes around the whole value
+// (one pair is taken off).
+bool PrecisaDeAspas(const std::string& valor) {
+  if (valor.empty()) return false;
+  auto branco = [](char c) { return c == ' ' || c == '\t'; };
+  return branco(valor.front()) || branco(valor.back()) ||
+         (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"');
+}
+
 std::string Tres(int n) {
   char texto[8];
   std::snprintf(texto, sizeof texto, "%03d", n);
@@ -223,7 +233,8 @@ std::string ArquivoTEF::Texto() const {
   for (const auto& campo : campos_) {
     if (campo.chave == "999-999") continue;
     texto += campo.chave + " = ";
-    texto += CampoDeLinhaDeComprovante(campo.chave) ? "\"" + campo.valor + "\"" : campo.valor;
+    const bool aspas = CampoDeLinhaDeComprovante(campo.chave) || PrecisaDeAspas(campo.valor);
+    texto += aspas ? "\"" + campo.valor + "\"" : campo.valor;
     texto += "\r\n";
   }
   texto += "999-999 = 0\r\n";
