@@ -12,6 +12,7 @@
 #include "host/operator/operador.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 #include "tef/controller_tef.h"
 
@@ -37,13 +38,13 @@ std::string Maiusculo(std::string texto) {
   return texto;
 }
 
-std::string Hoje(const char* formato) {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, formato, &local);
-  return texto;
+
+// An operation forwarded to the wrapper, holding the sale lock so it never
+// lands in the middle of someone's coupon.
+template <class F>
+auto Repassar(std::recursive_mutex& venda, F&& chamada) {
+  std::lock_guard lock(venda);
+  return chamada();
 }
 
 // The device's status answer as a value; raises the way the coupon cycle does.
@@ -83,7 +84,7 @@ std::unique_ptr<TEquipamento> TControllerCupom::EquipamentoDasConfiguracoes() {
     } catch (const std::exception& erro) {
       TLog::SalvarLog(erro);
     }
-    e->CaminhoLog = pasta + Hoje("%d%m%Y") + ".txt";
+    e->CaminhoLog = pasta + AgoraFormatado("%d%m%Y") + ".txt";
   }
   return e;
 }
@@ -249,71 +250,118 @@ std::string TControllerCupom::LeituraX() {
   return CupomAcbr_->LeituraX();
 }
 
-std::string TControllerCupom::ReducaoZ(const std::string& pEmpresa, const TDataHora& DataHora) {
+std::string TControllerCupom::ReducaoZ(const std::string &pEmpresa,
+                                       const TDataHora &DataHora) {
   std::lock_guard lock(venda_);
   CupomAcbr_->VerificaCupomAberto();
   return CupomAcbr_->ReducaoZ(pEmpresa, DataHora);
 }
 
-#define ZANDRINO_REPASSA(chamada)  \
-  std::lock_guard lock(venda_);    \
-  return CupomAcbr_->chamada;
-
-std::string TControllerCupom::ConectaECF() { ZANDRINO_REPASSA(ConectaECF()) }
-std::string TControllerCupom::Desativar() { ZANDRINO_REPASSA(Desativar()) }
-std::string TControllerCupom::CancelaCupom() { ZANDRINO_REPASSA(CancelaCupom()) }
-std::string TControllerCupom::Estado() { ZANDRINO_REPASSA(Estado()) }
-std::string TControllerCupom::Numcupom() { ZANDRINO_REPASSA(Numcupom()) }
-std::string TControllerCupom::Sangria(double Valor, const std::string& Obs) { ZANDRINO_REPASSA(Sangria(Valor, Obs)) }
-std::string TControllerCupom::Suprimento(double Valor, const std::string& Obs) {
-  ZANDRINO_REPASSA(Suprimento(Valor, Obs))
+std::string TControllerCupom::ConectaECF() {
+  return Repassar(venda_, [&] { return CupomAcbr_->ConectaECF(); });
 }
-std::string TControllerCupom::FechaRelatorio() { ZANDRINO_REPASSA(FechaRelatorio()) }
-std::string TControllerCupom::RelatorioGerencial(const std::vector<std::string>& Relatorio, int Vias) {
-  ZANDRINO_REPASSA(RelatorioGerencial(Relatorio, Vias))
+std::string TControllerCupom::Desativar() {
+  return Repassar(venda_, [&] { return CupomAcbr_->Desativar(); });
 }
-std::string TControllerCupom::LinhaRelatorioGerencial(const std::string& Linha) {
-  ZANDRINO_REPASSA(LinhaRelatorioGerencial(Linha))
+std::string TControllerCupom::CancelaCupom() {
+  return Repassar(venda_, [&] { return CupomAcbr_->CancelaCupom(); });
 }
-std::string TControllerCupom::AbreRelatorioGerencial(int Indice) { ZANDRINO_REPASSA(AbreRelatorioGerencial(Indice)) }
-std::string TControllerCupom::ProgramaRelatorioGerencial(const std::string& Titulo) {
-  ZANDRINO_REPASSA(ProgramaRelatorioGerencial(Titulo))
+std::string TControllerCupom::Estado() {
+  return Repassar(venda_, [&] { return CupomAcbr_->Estado(); });
 }
-bool TControllerCupom::VerificaCupomAberto() { ZANDRINO_REPASSA(VerificaCupomAberto()) }
-std::string TControllerCupom::LeituraMemoriaFiscal(int inicial, int final, bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscal(inicial, final, simplificada))
+std::string TControllerCupom::Numcupom() {
+  return Repassar(venda_, [&] { return CupomAcbr_->Numcupom(); });
 }
-std::string TControllerCupom::LeituraMemoriaFiscalData(const TDataHora& inicial, const TDataHora& final,
+std::string TControllerCupom::Sangria(double Valor, const std::string &Obs) {
+  return Repassar(venda_, [&] { return CupomAcbr_->Sangria(Valor, Obs); });
+}
+std::string TControllerCupom::Suprimento(double Valor, const std::string &Obs) {
+  return Repassar(venda_, [&] { return CupomAcbr_->Suprimento(Valor, Obs); });
+}
+std::string TControllerCupom::FechaRelatorio() {
+  return Repassar(venda_, [&] { return CupomAcbr_->FechaRelatorio(); });
+}
+std::string
+TControllerCupom::RelatorioGerencial(const std::vector<std::string> &Relatorio,
+                                     int Vias) {
+  return Repassar(
+      venda_, [&] { return CupomAcbr_->RelatorioGerencial(Relatorio, Vias); });
+}
+std::string
+TControllerCupom::LinhaRelatorioGerencial(const std::string &Linha) {
+  return Repassar(venda_,
+                  [&] { return CupomAcbr_->LinhaRelatorioGerencial(Linha); });
+}
+std::string TControllerCupom::AbreRelatorioGerencial(int Indice) {
+  return Repassar(venda_,
+                  [&] { return CupomAcbr_->AbreRelatorioGerencial(Indice); });
+}
+std::string
+TControllerCupom::ProgramaRelatorioGerencial(const std::string &Titulo) {
+  return Repassar(
+      venda_, [&] { return CupomAcbr_->ProgramaRelatorioGerencial(Titulo); });
+}
+bool TControllerCupom::VerificaCupomAberto() {
+  return Repassar(venda_, [&] { return CupomAcbr_->VerificaCupomAberto(); });
+}
+std::string TControllerCupom::LeituraMemoriaFiscal(int inicial, int final,
+                                                   bool simplificada) {
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->LeituraMemoriaFiscal(inicial, final, simplificada);
+  });
+}
+std::string TControllerCupom::LeituraMemoriaFiscalData(const TDataHora &inicial,
+                                                       const TDataHora &final,
                                                        bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalData(inicial, final, simplificada))
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->LeituraMemoriaFiscalData(inicial, final, simplificada);
+  });
 }
-std::string TControllerCupom::LeituraMemoriaFiscalSerial(int inicial, int final, bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerial(inicial, final, simplificada))
+std::string TControllerCupom::LeituraMemoriaFiscalSerial(int inicial, int final,
+                                                         bool simplificada) {
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->LeituraMemoriaFiscalSerial(inicial, final, simplificada);
+  });
 }
-std::string TControllerCupom::LeituraMemoriaFiscalSerialData(const TDataHora& inicial, const TDataHora& final,
-                                                             bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerialData(inicial, final, simplificada))
+std::string TControllerCupom::LeituraMemoriaFiscalSerialData(
+    const TDataHora &inicial, const TDataHora &final, bool simplificada) {
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->LeituraMemoriaFiscalSerialData(inicial, final,
+                                                      simplificada);
+  });
 }
-std::string TControllerCupom::ArquivoMFDData(const TDataHora& inicial, const TDataHora& final, bool ato1704) {
-  ZANDRINO_REPASSA(ArquivoMFDData(inicial, final, ato1704))
+std::string TControllerCupom::ArquivoMFDData(const TDataHora &inicial,
+                                             const TDataHora &final,
+                                             bool ato1704) {
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->ArquivoMFDData(inicial, final, ato1704);
+  });
 }
-std::string TControllerCupom::ArquivoMFDCOO(int inicial, int final, bool ato1704) {
-  ZANDRINO_REPASSA(ArquivoMFDCOO(inicial, final, ato1704))
+std::string TControllerCupom::ArquivoMFDCOO(int inicial, int final,
+                                            bool ato1704) {
+  return Repassar(venda_, [&] {
+    return CupomAcbr_->ArquivoMFDCOO(inicial, final, ato1704);
+  });
 }
-std::string TControllerCupom::ArquivoMFD_DLL2(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMFD_DLL2(Arquivo)) }
-std::string TControllerCupom::ArquivoMF_DLL(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMF_DLL(Arquivo)) }
-std::string TControllerCupom::EspelhoMFDDLLData(const TDataHora& inicial, const TDataHora& final) {
-  ZANDRINO_REPASSA(EspelhoMFDDLLData(inicial, final))
+std::string TControllerCupom::ArquivoMFD_DLL2(const std::string &Arquivo) {
+  return Repassar(venda_, [&] { return CupomAcbr_->ArquivoMFD_DLL2(Arquivo); });
+}
+std::string TControllerCupom::ArquivoMF_DLL(const std::string &Arquivo) {
+  return Repassar(venda_, [&] { return CupomAcbr_->ArquivoMF_DLL(Arquivo); });
+}
+std::string TControllerCupom::EspelhoMFDDLLData(const TDataHora &inicial,
+                                                const TDataHora &final) {
+  return Repassar(
+      venda_, [&] { return CupomAcbr_->EspelhoMFDDLLData(inicial, final); });
 }
 std::string TControllerCupom::EspelhoMFDDLLCOO(int inicial, int final) {
-  ZANDRINO_REPASSA(EspelhoMFDDLLCOO(inicial, final))
+  return Repassar(venda_,
+                  [&] { return CupomAcbr_->EspelhoMFDDLLCOO(inicial, final); });
 }
 
-#undef ZANDRINO_REPASSA
-
-void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal& pNaoFiscal) {
+void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal &pNaoFiscal) {
   std::lock_guard lock(venda_);
-  auto& ecf = *CupomAcbr_;
+  auto &ecf = *CupomAcbr_;
   try {
     if (ValidaCPFCNPJ(SomenteNumeros(pNaoFiscal.FCNPJ)))
       ExigirStatusOk(ecf.AbreNaoFiscal(pNaoFiscal.FCNPJ), "Abrir comprovante não fiscal");
@@ -325,8 +373,9 @@ void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal& pNaoFiscal) {
       ExigirStatusOk(ecf.EfetuaPagamentoNaoFiscal(indice, pagamento.FValor, "", false), "Pagamento não fiscal");
     }
     ExigirStatusOk(ecf.FechaNaoFiscal(pNaoFiscal.FObservacao), "Fechar comprovante não fiscal");
-  } catch (const std::exception& erro) {
+  } catch (const std::exception &erro) {
     TLog::SalvarLog(erro);
+    ecf.CancelaNaoFiscalAberto();  // a receipt left open would block cash in and out
     throw EZandrino(erro.what());
   }
 }
@@ -346,22 +395,11 @@ void TControllerCupom::RelatorioNaoFiscalRec(const TDadosBaixa& pDadosBaixa) {
                    "Pagamento não fiscal");
     ExigirStatusOk(ecf.FechaNaoFiscal(fechamento), "Fechar comprovante não fiscal");
     if (pDadosBaixa.Flista.size() == 2) {
-      std::vector<std::string> linhas;
-      std::string atual;
-      for (char c : pDadosBaixa.Flista[1]) {
-        if (c == '\n') {
-          if (!atual.empty() && atual.back() == '\r') atual.pop_back();
-          linhas.push_back(atual);
-          atual.clear();
-        } else {
-          atual += c;
-        }
-      }
-      if (!atual.empty()) linhas.push_back(atual);
-      ExigirStatusOk(ecf.RelatorioGerencial(linhas, 1), "Relatório gerencial");
+      ExigirStatusOk(ecf.RelatorioGerencial(DividirLinhas(pDadosBaixa.Flista[1]), 1), "Relatório gerencial");
     }
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
+    ecf.CancelaNaoFiscalAberto();  // a receipt left open would block cash in and out
     throw EZandrino(erro.what());
   }
 }

@@ -128,7 +128,8 @@ class TCupomACBR {
 
   // --- gerencial reports and linked receipts ---
   std::string AbreRelatorioGerencial(int indice);
-  // Errors escape (no guard); answers status 0 with valor false.
+  // Errors escape (no guard) so a caller can retry the line; status 9 when
+  // not connected, status 0 with valor true once the line is printed.
   std::string LinhaRelatorioGerencial(const std::string& linha);
   std::string FechaRelatorio();
   std::string RelatorioGerencial(const std::vector<std::string>& relatorio, int vias);
@@ -146,6 +147,9 @@ class TCupomACBR {
                                        const std::string& observacao, bool imprimeVinculado);
   std::string FechaNaoFiscal(const std::string& observacao);
   std::string CancelaNaoFiscal();
+  // Cancels a non-fiscal receipt left open by a failed one, so cash in and
+  // out are not blocked. True when one was cancelled; never raises.
+  bool CancelaNaoFiscalAberto();
   // Raises: log and re-raise.
   void RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& obs);
   // Raises when not connected or not found; answers the index.

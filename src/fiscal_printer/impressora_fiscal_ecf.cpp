@@ -22,8 +22,9 @@ void ImpressoraFiscalECF::AbreCupomVinculado(const std::string& coo, const std::
 }
 
 void ImpressoraFiscalECF::LinhaRelatorioGerencial(const std::string& linha) {
-  // Device errors escape from this call: the TEF controller retries the line.
-  ecf_.LinhaRelatorioGerencial(linha);
+  // Device errors escape from this call, and a printer that is not connected
+  // is an error too: the TEF controller retries the line.
+  ExigirStatusOk(ecf_.LinhaRelatorioGerencial(linha), "Linha do relatório gerencial");
 }
 
 void ImpressoraFiscalECF::FechaRelatorio() { ExigirStatusOk(ecf_.FechaRelatorio(), "Fechar relatório"); }

@@ -14,18 +14,11 @@
 #include "host/integration/funcao_class.h"
 #include "host/log/log.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
+#include "platform/base/texto.h"
 
 namespace zandrino {
 namespace {
-
-std::string Carimbo(const char* formato) {
-  std::time_t s = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm tm{};
-  localtime_r(&s, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, &tm);
-  return buf;
-}
 
 std::string DataCurta(const TDataHora& d) {  // dd/mm/yy
   TPartesDataHora p = d.Partes();
@@ -51,17 +44,6 @@ std::string Hora(const TDataHora& d) {
 TDataHora SomenteData(const TDataHora& d) {
   TPartesDataHora p = d.Partes();
   return TDataHora::DeComponentes(p.Ano, p.Mes, p.Dia);
-}
-
-double LerTextoValor(const std::string& texto) {
-  std::string t = texto;
-  for (auto& c : t)
-    if (c == ',') c = '.';
-  try {
-    return std::stod(t);
-  } catch (const std::exception&) {
-    return 0;
-  }
 }
 
 std::string PastaPAF() {
@@ -106,7 +88,7 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
     TLog::SalvarLog(erro);
     throw erro;
   }
-  const std::string carimbo = Carimbo("%d%m%Y%H%M%S");
+  const std::string carimbo = AgoraFormatado("%d%m%Y%H%M%S");
   const std::string pendente = "REDZ_" + carimbo + ".pend";
   TDadosReducaoZ reg;
   reg.FEmpresa = pEmpresa;
@@ -175,7 +157,7 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
         if (i < 0) continue;
         // Compared in ten-thousandths (the amount texts' precision), so a
         // difference of exactly 0,30 is not lost to binary rounding.
-        long long diferenca = std::llround((LerTextoValor(reg.FImpostos[i].FValor) - a.total) * 10000.0);
+        long long diferenca = std::llround((NumeroLocal(reg.FImpostos[i].FValor).value_or(0) - a.total) * 10000.0);
         if (diferenca >= -3000 && diferenca <= 3000)
           reg.FImpostos[i] = {codigo, TextoValorZ(a.aliquota), TextoValorZ(a.total)};
       }
@@ -260,7 +242,7 @@ std::string TCupomACBR::ArquivoMFD(const PeriodoMFD& periodo, bool pGerarAto1704
     if (pGerarAto1704) GravarArquivoAtomico(bruto, CortarAtoCotepe1704(LerArquivo(bruto)));
     AssinarArquivoEAD(bruto);
     std::string destino =
-        pasta + (pGerarAto1704 ? "AtoCotepe_1704_" : "RegE_Arq_MFD_") + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+        pasta + (pGerarAto1704 ? "AtoCotepe_1704_" : "RegE_Arq_MFD_") + AgoraFormatado("%d%m%Y_%H%M%S") + ".txt";
     std::filesystem::rename(bruto, destino);
     r.FValor = destino;
   } catch (const std::exception& e) {
@@ -295,7 +277,7 @@ std::string TCupomACBR::EspelhoMFD(const PeriodoMFD& periodo) {
     return r.RetornaJson();
   }
   try {
-    std::string destino = PastaPAF() + "Espelho_MFD_" + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+    std::string destino = PastaPAF() + "Espelho_MFD_" + AgoraFormatado("%d%m%Y_%H%M%S") + ".txt";
     ecf_.EspelhoMFD(periodo, destino);
     r.FValor = destino;
   } catch (const std::exception& e) {

@@ -21,6 +21,7 @@
 #include "host/log/log.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
@@ -38,14 +39,6 @@ std::string PastaECF() {
   return pasta;
 }
 
-std::string Carimbo(const char* formato) {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[40];
-  std::strftime(texto, sizeof texto, formato, &local);
-  return texto;
-}
 
 std::optional<int> Inteiro(const std::string& texto) {
   try {
@@ -55,29 +48,6 @@ std::optional<int> Inteiro(const std::string& texto) {
   } catch (const std::exception&) {
   }
   return std::nullopt;
-}
-
-// A value typed in the shop's number format: decimal comma, no thousands
-// separator ("10,50", "-3", "100").
-std::optional<double> NumeroLocal(const std::string& texto) {
-  if (texto.empty()) return std::nullopt;
-  size_t i = (texto[0] == '-' || texto[0] == '+') ? 1 : 0;
-  bool digito = false, virgula = false;
-  std::string normal = texto.substr(0, i);
-  for (; i < texto.size(); ++i) {
-    char c = texto[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digito = true;
-      normal += c;
-    } else if (c == ',' && !virgula) {
-      virgula = true;
-      normal += '.';
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digito) return std::nullopt;
-  return std::stod(normal);
 }
 
 // A date in the shop's format: dd/mm/yyyy, optionally followed by hh:nn[:ss].
@@ -228,21 +198,25 @@ void LeituraMemoriaFiscal(Requisicao& requisicao, Resposta& resposta) {
   auto data = [&](const char* nome) { return DataLocal(ParametroObrigatorio(requisicao, nome)); };
   auto controlador = Controlador();
   if (emissao == 1) {
+    // A reading the printer refused is an error, answered like any other.
     if (tipo != 0)
-      controlador->LeituraMemoriaFiscal(inteiro("INT_INICIAL"), inteiro("INT_FINAL"), simplificada);
+      ExigirStatusOk(controlador->LeituraMemoriaFiscal(inteiro("INT_INICIAL"), inteiro("INT_FINAL"), simplificada),
+                     "Leitura da memória fiscal");
     else
-      controlador->LeituraMemoriaFiscalData(data("DT_INICIAL"), data("DT_FINAL"), simplificada);
+      ExigirStatusOk(controlador->LeituraMemoriaFiscalData(data("DT_INICIAL"), data("DT_FINAL"), simplificada),
+                     "Leitura da memória fiscal");
     return;
   }
   const std::string tipoLeitura = simplificada ? "Simpl_" : "Compl_";
   std::string texto, arquivo;
   if (tipo != 0) {
     texto = controlador->LeituraMemoriaFiscalSerial(inteiro("INT_INICIAL"), inteiro("INT_FINAL"), simplificada);
-    arquivo = PastaECF() + "Leitura_Interv_MFD_" + tipoLeitura + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+    arquivo = PastaECF() + "Leitura_Interv_MFD_" + tipoLeitura + AgoraFormatado("%d%m%Y_%H%M%S") + ".txt";
   } else {
     texto = controlador->LeituraMemoriaFiscalSerialData(data("DT_INICIAL"), data("DT_FINAL"), simplificada);
-    arquivo = PastaECF() + "Leitura_MFD_" + tipoLeitura + Carimbo("%d%m%Y_%H%M%S") + ".txt";
+    arquivo = PastaECF() + "Leitura_MFD_" + tipoLeitura + AgoraFormatado("%d%m%Y_%H%M%S") + ".txt";
   }
+  ExigirStatusOk(texto, "Leitura da memória fiscal");
   GravarArquivoAtomico(arquivo, texto);
   AssinarArquivoEAD(arquivo);
 }
@@ -291,7 +265,7 @@ void RegistroVendas(Requisicao& requisicao, Resposta& resposta) {
                            TTipoRequisicao::Get, 10000);
         if (conexao.status() != 200)
           throw EZandrino("Registro de vendas: o servidor respondeu " + std::to_string(conexao.status()));
-        GravarArquivoAtomico(PastaECF() + "RegistroZ_paf-ecf_" + Carimbo("%d%m%Y%H%M%S") + ".txt",
+        GravarArquivoAtomico(PastaECF() + "RegistroZ_paf-ecf_" + AgoraFormatado("%d%m%Y%H%M%S") + ".txt",
                              conexao.response());
         resposta.Enviar("Arquivo gerado com sucesso");
       },
@@ -405,7 +379,8 @@ void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std:
         auto registro = ExigirStatusOk(controlador->ProgramaRelatorioGerencial(titulo), "Programar relatório");
         int indice = Inteiro(registro.value("indice", std::string())).value_or(0);
         ExigirStatusOk(controlador->AbreRelatorioGerencial(indice), "Abrir relatório gerencial");
-        for (const auto& linha : linhas) controlador->LinhaRelatorioGerencial(linha + "\r\n");
+        for (const auto& linha : linhas)
+          ExigirStatusOk(controlador->LinhaRelatorioGerencial(linha + "\r\n"), "Linha do relatório gerencial");
         ExigirStatusOk(controlador->FechaRelatorio(), "Fechar relatório");
         resposta.Enviar("Comando efetuado com sucesso");
       },
@@ -433,11 +408,15 @@ void RegistrarRotasCupom(TabelaRotas& rotas) {
   });
   rotas.Registrar("POST", "cupom", "suprimento", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, false); });
   rotas.Registrar("POST", "cupom", "sangria", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, true); });
+  // A file the printer did not write is an error (the framework answers 400
+  // with its message), not an empty success.
   rotas.Registrar("GET", "cupom", "gerararquivomf", [](Requisicao&, Resposta&) {
-    Controlador()->ArquivoMF_DLL(PastaECF() + "Arquivo_MF_" + Carimbo("%d%m%Y_%H%M%S") + ".MF");
+    ExigirStatusOk(Controlador()->ArquivoMF_DLL(PastaECF() + "Arquivo_MF_" + AgoraFormatado("%d%m%Y_%H%M%S") + ".MF"),
+                   "Arquivo da memória fiscal");
   });
   rotas.Registrar("GET", "cupom", "gerararquivomfd", [](Requisicao&, Resposta&) {
-    Controlador()->ArquivoMFD_DLL2(PastaECF() + "Arquivo_MF_" + Carimbo("%d%m%Y_%H%M%S") + ".MFD");
+    ExigirStatusOk(Controlador()->ArquivoMFD_DLL2(PastaECF() + "Arquivo_MF_" + AgoraFormatado("%d%m%Y_%H%M%S") + ".MFD"),
+                   "Arquivo da MFD");
   });
   rotas.Registrar("GET", "cupom", "leituramemoriafiscal", LeituraMemoriaFiscal);
   rotas.Registrar("POST", "cupom", "espelho", Espelho);

@@ -33,13 +33,6 @@ std::shared_ptr<TControllerTEF>& ControladorProcesso() {
   return controlador;
 }
 
-std::string Aparar(const std::string& texto) {
-  size_t inicio = texto.find_first_not_of(" \t\r\n");
-  if (inicio == std::string::npos) return {};
-  size_t fim = texto.find_last_not_of(" \t\r\n");
-  return texto.substr(inicio, fim - inicio + 1);
-}
-
 // Settings written on Windows name folders as "C:\Tef_Dial\Resp\": the same
 // folder tree, from the root, on this system.
 std::string PastaDasConfiguracoes(std::string pasta) {

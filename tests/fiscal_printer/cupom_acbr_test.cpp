@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "fiscal_printer/cupom_acbr.h"
+#include "fiscal_printer/impressora_fiscal_ecf.h"
 #include "host/core/programa.h"
 #include "host/log/destinos_log.h"
 #include "host/settings/settings.h"
@@ -21,6 +22,38 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 class CupomACBRTest : public FixtureECF {};
+
+// A report line is printed only on a connected printer and says so; a TEF
+// receipt on a printer that is not connected is an error, so the card
+// controller retries instead of taking the receipt as printed.
+TEST_F(CupomACBRTest, LinhaDeRelatorioHonraOEstadoDaImpressora) {
+  auto desligado = Criar("ECFVirtual");
+  EXPECT_EQ(json::parse(desligado->LinhaRelatorioGerencial("x"))["status"], 9);
+  ImpressoraFiscalECF tefDesligado(*desligado);
+  EXPECT_THROW(tefDesligado.LinhaRelatorioGerencial("x"), EZandrino);
+
+  Conectar();
+  ASSERT_EQ(json::parse(ecf_->AbreRelatorioGerencial(0))["status"], 0);
+  json linha = json::parse(ecf_->LinhaRelatorioGerencial("LINHA UM"));
+  EXPECT_EQ(linha["status"], 0);
+  EXPECT_EQ(linha["valor"], true);
+  ImpressoraFiscalECF tef(*ecf_);
+  EXPECT_NO_THROW(tef.LinhaRelatorioGerencial("LINHA DOIS"));
+  Papel("SEM");
+  EXPECT_THROW(ecf_->LinhaRelatorioGerencial("LINHA TRES"), EECFSemPapel);
+  EXPECT_THROW(tef.LinhaRelatorioGerencial("LINHA TRES"), EECFSemPapel);
+}
+
+TEST_F(CupomACBRTest, ComprovanteNaoFiscalQueFalhouECancelado) {
+  Conectar();
+  EXPECT_FALSE(ecf_->CancelaNaoFiscalAberto());  // nothing open
+  ASSERT_EQ(json::parse(ecf_->AbreNaoFiscal(""))["status"], 0);
+  EXPECT_THROW(ecf_->RegistraItemNaoFiscal(ecf_->AchaCNFDescricao("RECEBIMENTO"), -5, ""), EECF);
+  EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Nao Fiscal");
+  EXPECT_TRUE(ecf_->CancelaNaoFiscalAberto());
+  EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Livre");
+  EXPECT_EQ(json::parse(ecf_->Sangria(1, ""))["status"], 0);
+}
 
 TEST_F(CupomACBRTest, ConexaoPorModelo) {
   struct Caso {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/base/texto.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
 #include "platform/base/erro.h"
@@ -41,11 +42,7 @@ bool Casa(const RegraSimulador& regra, const std::string& operacao, double valor
   return true;
 }
 
-std::string Aparado(const std::string& texto) {
-  size_t inicio = texto.find_first_not_of(" \t");
-  if (inicio == std::string::npos) return {};
-  return texto.substr(inicio, texto.find_last_not_of(" \t") - inicio + 1);
-}
+std::string Aparado(const std::string& texto) { return Aparar(texto, " \t"); }
 
 int64_t Centavos(const ArquivoTEF& arquivo) { return std::llround(CentavosParaValor(arquivo.Valor("003-000")) * 100); }
 

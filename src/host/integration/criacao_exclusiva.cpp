@@ -1,4 +1,5 @@
 #include "host/integration/criacao_exclusiva.h"
+#include "platform/base/data_local.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -37,13 +38,6 @@ bool MoverSemSobrescrever(const std::string& de, const std::string& para) {
   return true;
 }
 
-std::string AgoraFormatado(const char* formato) {
-  std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char texto[64];
-  size_t n = std::strftime(texto, sizeof texto, formato, &local);
-  return std::string(texto, n);
-}
+std::string AgoraFormatado(const char* formato) { return ::zandrino::AgoraFormatado(formato); }
 
 }  // namespace zandrino::integracao_detalhe

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/data_local.h"
+
 namespace zandrino {
 namespace {
 
@@ -20,14 +22,7 @@ void RemoverSeVencida(const std::string& caminho, std::chrono::seconds validade)
   }
 }
 
-std::string DataHoraAtual() {
-  std::time_t agora = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
-  return texto;
-}
+std::string DataHoraAtual() { return AgoraFormatado("%d/%m/%Y %H:%M:%S"); }
 
 int Criar(const std::string& caminho, const ParametrosTrava& parametros) {
   RemoverSeVencida(caminho, parametros.validade);

@@ -3,6 +3,17 @@
 #include <ctime>
 
 namespace zandrino {
+namespace {
+
+std::string Formatar(std::time_t instante, const char* formato) {
+  std::tm local{};
+  localtime_r(&instante, &local);
+  char texto[128];
+  size_t n = std::strftime(texto, sizeof texto, formato, &local);
+  return std::string(texto, n);
+}
+
+}  // namespace
 
 std::string AgoraFormatado(const char* formato) {
   // Busy callers (the access log) ask many times a second: keep the last
@@ -12,14 +23,14 @@ std::string AgoraFormatado(const char* formato) {
   thread_local std::string ultimoTexto;
   std::time_t agora = std::time(nullptr);
   if (agora == ultimo && formato == ultimoFormato) return ultimoTexto;
-  std::tm local{};
-  localtime_r(&agora, &local);
-  char texto[64];
-  std::strftime(texto, sizeof texto, formato, &local);
+  ultimoTexto = Formatar(agora, formato);
   ultimo = agora;
   ultimoFormato = formato;
-  ultimoTexto = texto;
   return ultimoTexto;
+}
+
+std::string FormatarDataHora(std::chrono::system_clock::time_point instante, const char* formato) {
+  return Formatar(std::chrono::system_clock::to_time_t(instante), formato);
 }
 
 std::string ComBarra(std::string pasta) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,5 +12,13 @@ int InteiroOu(const std::string& texto, int padrao);
 // The text's lines, without their line breaks (LF or CR LF); a final line
 // without a break counts, a final break adds no empty line.
 std::vector<std::string> DividirLinhas(const std::string& texto);
+
+// The text without the blanks, tabs and line breaks at either end (or the
+// characters of `brancos`: INI files and TEF fields trim only " \t").
+std::string Aparar(const std::string& texto, const char* brancos = " \t\r\n");
+
+// A value typed in the shop's number format: decimal comma, no thousands
+// separator ("10,50", "-3", "100"); none when the text is anything else.
+std::optional<double> NumeroLocal(const std::string& texto);
 
 }  // namespace zandrino

@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
+#include "platform/ecf/limites_ecf.h"
 #include "platform/ecf/modelos_ecf.h"
 
 namespace zandrino {
@@ -35,20 +37,15 @@ bool ComecaSemCaixa(const std::string& texto, const std::string& prefixo) {
 
 std::string Carimbo() {
   auto agora = std::chrono::system_clock::now();
-  std::time_t s = std::chrono::system_clock::to_time_t(agora);
-  std::tm tm{};
-  localtime_r(&s, &tm);
-  char buf[40];
-  std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M:%S", &tm);
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(agora.time_since_epoch()).count() % 1000;
-  char out[48];
-  std::snprintf(out, sizeof out, "%s:%03lld", buf, static_cast<long long>(ms));
-  return out;
+  char milesimos[8];
+  std::snprintf(milesimos, sizeof milesimos, ":%03lld", static_cast<long long>(ms));
+  return FormatarDataHora(agora, "%d/%m/%Y %H:%M:%S") + milesimos;
 }
 
 std::string Numero(double v) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);
+  std::snprintf(buf, sizeof buf, "%.2f", v);  // cut, for values no device takes (1e300)
   return buf;
 }
 
@@ -259,20 +256,30 @@ int ComponenteECF::Colunas() {
 // --- fiscal coupon ---
 
 void ComponenteECF::AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) {
-  Executar("AbreCupom(" + cpfCnpj + "," + nome + "," + endereco + ")", Impressao::Sim,
-           [&] { Driver().AbreCupom(cpfCnpj, nome, endereco); });
+  // Texts go to the device (and to the command log) within its field widths
+  // and without control characters, whatever the model.
+  const std::string documento = limites_ecf::TextoDeCampo(cpfCnpj, limites_ecf::kDocumentoConsumidor);
+  const std::string nomeCampo = limites_ecf::TextoDeCampo(nome, limites_ecf::kNomeConsumidor);
+  const std::string enderecoCampo = limites_ecf::TextoDeCampo(endereco, limites_ecf::kEnderecoConsumidor);
+  Executar("AbreCupom(" + documento + "," + nomeCampo + "," + enderecoCampo + ")", Impressao::Sim,
+           [&] { Driver().AbreCupom(documento, nomeCampo, enderecoCampo); });
 }
 void ComponenteECF::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
                               double quantidade, double valorUnitario, double valorDescontoAcrescimo,
                               const std::string& unidade, const std::string& tipoDescontoAcrescimo,
                               const std::string& descontoAcrescimo, int codDepartamento) {
   (void)codDepartamento;  // department -1: the printers' default
-  Executar("VendeItem(" + codigo + "," + descricao + "," + aliquota + "," + Numero(quantidade) + "," +
-               Numero(valorUnitario) + "," + Numero(valorDescontoAcrescimo) + "," + unidade + "," +
-               tipoDescontoAcrescimo + "," + descontoAcrescimo + ")",
+  const std::string codigoCampo = limites_ecf::TextoDeCampo(codigo, limites_ecf::kCodigoItem);
+  const std::string descricaoCampo = limites_ecf::TextoDeCampo(descricao, limites_ecf::kDescricaoItem);
+  const std::string unidadeCampo = limites_ecf::TextoDeCampo(unidade, limites_ecf::kUnidadeItem);
+  const std::string aliquotaCampo = limites_ecf::TextoDeCampo(aliquota, 8);
+  Executar("VendeItem(" + codigoCampo + "," + descricaoCampo + "," + aliquotaCampo + "," + Numero(quantidade) + "," +
+               Numero(valorUnitario) + "," + Numero(valorDescontoAcrescimo) + "," + unidadeCampo + "," +
+               limites_ecf::TextoDeCampo(tipoDescontoAcrescimo, 1) + "," +
+               limites_ecf::TextoDeCampo(descontoAcrescimo, 1) + ")",
            Impressao::Sim, [&] {
-             Driver().VendeItem(codigo, descricao, aliquota, quantidade, valorUnitario, valorDescontoAcrescimo,
-                                unidade, tipoDescontoAcrescimo, descontoAcrescimo);
+             Driver().VendeItem(codigoCampo, descricaoCampo, aliquotaCampo, quantidade, valorUnitario,
+                                valorDescontoAcrescimo, unidadeCampo, tipoDescontoAcrescimo, descontoAcrescimo);
            });
 }
 void ComponenteECF::CancelaItemVendido(int numItem) {

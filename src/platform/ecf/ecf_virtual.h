@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -6,6 +7,11 @@
 #include "platform/ecf/driver_ecf.h"
 
 namespace zandrino {
+
+namespace ecf_virtual {
+struct Memoria;
+struct Contexto;
+}  // namespace ecf_virtual
 
 // A complete fiscal printer in software, for shops and tests without the
 // device. Its port is a folder: the fiscal memory, the counters and the
@@ -23,7 +29,13 @@ namespace zandrino {
 // commands, the coupon must be subtotalled and fully paid before it closes,
 // COO/CCF/GNF/GRG/CDC/CRZ/GT advance per document, and once a day with
 // movement has passed the printer only accepts the Z reduction; after the Z
-// it stays blocked until the next day.
+// it stays blocked until the next day. Amounts beyond a real device's
+// capacities (limites_ecf.h) are refused, and texts are cut to its field
+// widths with control characters turned into blanks.
+//
+// The state (ecf_virtual_estado.h), the fiscal rules (ecf_virtual_regras.h)
+// and what is printed and written (ecf_virtual_escritas.h) live in files of
+// their own; this class runs each command against them.
 class ECFVirtual : public IDriverECF {
  public:
   ECFVirtual();
@@ -108,9 +120,20 @@ class ECFVirtual : public IDriverECF {
   // The folder in use (absolute), empty before activation.
   std::string Pasta() const;
 
-  struct Memoria;  // the whole persistent state
+  using Memoria = ecf_virtual::Memoria;
+  using Contexto = ecf_virtual::Contexto;
 
  private:
+  // A command that changes the device: `acao` works on a copy of the state;
+  // the copy is saved atomically and only then becomes the device's state,
+  // its document goes to the MFD and its lines to the tape. A refused or
+  // interrupted command changes nothing.
+  void Alterar(const std::function<void(Memoria&, Contexto&)>& acao);
+  // A query: `acao` reads the state and the device's clock.
+  void Ler(const std::function<void(const Memoria&, DataHoraECF)>& acao) const;
+  // Checks the paper, then runs the command.
+  void AlterarComPapel(const std::function<void(Memoria&, Contexto&)>& acao);
+
   mutable std::mutex guarda_;
   std::string pasta_;
   std::unique_ptr<Memoria> memoria_;

@@ -1,4 +1,5 @@
 #include "platform/ini/linhas_ini.h"
+#include "platform/base/texto.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,12 +75,7 @@ void ValidarEntrada(const std::string& secao, const std::string& chave, const st
 
 }  // namespace
 
-std::string AparaBrancos(const std::string& texto) {
-  auto inicio = texto.find_first_not_of(" \t");
-  if (inicio == std::string::npos) return {};
-  auto fim = texto.find_last_not_of(" \t");
-  return texto.substr(inicio, fim - inicio + 1);
-}
+std::string AparaBrancos(const std::string& texto) { return Aparar(texto, " \t"); }
 
 LinhasIni LinhasIni::DeTexto(const std::string& texto) {
   LinhasIni ini;

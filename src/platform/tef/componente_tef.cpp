@@ -386,7 +386,7 @@ bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPaga
                                 const std::string& documentoVinculado, int moeda) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
-  if (valor <= 0) throw EZandrino("Valor da transação TEF inválido: " + FormatarValor(valor));
+  ValidarValorTEF(valor);  // before anything is recorded or sent
   ResolverEmCurso();
   ResolverDecididos();
   auto pendentes = Pendentes();
@@ -483,16 +483,12 @@ bool ComponenteTEFArquivos::CNC(const std::string& rede, const std::string& nsu,
   ExigirInicializado();
   ResolverEmCurso();
   ResolverDecididos();
-  std::time_t t = std::chrono::system_clock::to_time_t(dataHora);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char data[16], hora[16];
-  std::strftime(data, sizeof data, "%d%m%Y", &local);
-  std::strftime(hora, sizeof hora, "%H%M%S", &local);
+  const std::string data = FormatarDataHora(dataHora, "%d%m%Y"), hora = FormatarDataHora(dataHora, "%H%M%S");
   int64_t id = NovoId();
+  auto pedido = MontarCNC(id, rede, nsu, data, hora, valor, configuracao_.automacao);  // refuses a bad value
   emCurso_ = EmCurso{id, "CNC"};
   SalvarEstado();
-  auto resposta = *Trocar(MontarCNC(id, rede, nsu, data, hora, valor, configuracao_.automacao), true);
+  auto resposta = *Trocar(pedido, true);
   respostaAtual_ = resposta;
   emCurso_.reset();
   SalvarEstado();
@@ -514,7 +510,7 @@ void ComponenteTEFArquivos::NCN(const std::string& rede, const std::string& nsu,
   ResolverEmCurso();
   ResolverDecididos();
   auto pedido = MontarConfirmacao(OperacaoTEF::NCN, NovoId(), rede, nsu, finalizacao);
-  if (valor > 0) pedido.Definir("003-000", ValorEmCentavos(valor));
+  if (valor > 0) pedido.Definir("003-000", ValorEmCentavos(valor, ZeroPermitido::Sim));
   if (!documentoVinculado.empty()) pedido.Definir("002-000", documentoVinculado);
   Trocar(pedido, false);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/base/erro.h"
+#include "platform/base/texto.h"
 
 namespace zandrino {
 namespace {
@@ -48,11 +49,8 @@ std::string AparaDireita(std::string texto) {
   return texto;
 }
 
-std::string Aparar(const std::string& texto) {
-  size_t inicio = texto.find_first_not_of(" \t");
-  if (inicio == std::string::npos) return {};
-  return AparaDireita(texto.substr(inicio));
-}
+// A field's value without the blanks around it (the line's CR too).
+std::string AparaCampo(const std::string& texto) { return Aparar(texto, " \t\r"); }
 
 // Receipt lines (029-, 711-, 713-, 715- except the -000 counters) are quoted
 // so that their leading and trailing blanks survive.
@@ -167,12 +165,23 @@ std::string Utf8ParaCp1252(const std::string& texto) {
   return saida;
 }
 
-std::string ValorEmCentavos(double valor) {
-  return std::to_string(std::llround(valor * 100.0));
+std::string ValorEmCentavos(double valor, ZeroPermitido zero) {
+  double centavos = valor * 100.0;
+  bool cabe = std::isfinite(centavos) && centavos > -0.5 && centavos < kMaximoCentavosTEF + 0.5;
+  int64_t arredondado = cabe ? std::llround(centavos) : 0;
+  // Only a value of exactly 0 may go as 0: 0,001 is no amount the manager can take.
+  if (!cabe || (arredondado == 0 && (zero == ZeroPermitido::Nao || valor != 0))) {
+    char texto[40];
+    std::snprintf(texto, sizeof texto, "%.10g", valor);
+    throw EZandrino(std::string("Valor da transação TEF inválido: ") + texto);
+  }
+  return std::to_string(arredondado);
 }
 
+void ValidarValorTEF(double valor) { ValorEmCentavos(valor, ZeroPermitido::Nao); }
+
 double CentavosParaValor(const std::string& texto) {
-  std::string limpo = Aparar(texto);
+  std::string limpo = AparaCampo(texto);
   int64_t centavos = 0;
   auto [fim, erro] = std::from_chars(limpo.data(), limpo.data() + limpo.size(), centavos);
   if (erro != std::errc() || fim != limpo.data() + limpo.size()) return 0.0;
@@ -221,7 +230,7 @@ bool ArquivoTEF::Contem(const std::string& chave) const {
 
 int64_t ArquivoTEF::Inteiro(const std::string& chave, int64_t padrao) const {
   if (!Contem(chave)) return padrao;
-  std::string limpo = Aparar(Valor(chave));
+  std::string limpo = AparaCampo(Valor(chave));
   int64_t valor = 0;
   auto [fim, erro] = std::from_chars(limpo.data(), limpo.data() + limpo.size(), valor);
   if (erro != std::errc() || fim != limpo.data() + limpo.size() || limpo.empty()) return padrao;
@@ -276,7 +285,7 @@ void LeitorArquivoTEF::ProcessarLinha(const std::string& bruta) {
   ++numeroLinha_;
   if (completo_) return;  // anything after the trailer is not part of the file
   std::string linha = Cp1252ParaUtf8(AparaDireita(bruta));
-  if (Aparar(linha).empty()) return;
+  if (AparaCampo(linha).empty()) return;
   auto invalida = [&](const std::string& motivo) {
     return EZandrino("Arquivo TEF inválido na linha " + std::to_string(numeroLinha_) + ": " +
                      motivo);
@@ -341,7 +350,7 @@ ArquivoTEF MontarCNC(int64_t id, const std::string& rede, const std::string& nsu
   ArquivoTEF arquivo;
   arquivo.Definir("000-000", "CNC");
   arquivo.Definir("001-000", std::to_string(id));
-  arquivo.Definir("003-000", ValorEmCentavos(valor));
+  arquivo.Definir("003-000", ValorEmCentavos(valor, ZeroPermitido::Sim));
   arquivo.Definir("010-000", rede);
   arquivo.Definir("012-000", nsu);
   arquivo.Definir("022-000", data);
@@ -351,7 +360,7 @@ ArquivoTEF MontarCNC(int64_t id, const std::string& rede, const std::string& nsu
 }
 
 bool RespostaGerenciador::Aprovada() const {
-  return arquivo.Contem("009-000") && Aparar(arquivo.Valor("009-000")) == "0";
+  return arquivo.Contem("009-000") && AparaCampo(arquivo.Valor("009-000")) == "0";
 }
 
 std::vector<std::string> RespostaGerenciador::LinhasComprovante() const {

@@ -72,8 +72,20 @@ class LeitorArquivoTEF {
 std::string Cp1252ParaUtf8(const std::string& bytes);
 std::string Utf8ParaCp1252(const std::string& texto);
 
-// Amounts travel in cents without separator ("003-000 = 1050" is 10,50).
-std::string ValorEmCentavos(double valor);
+// Amounts travel in cents without separator ("003-000 = 1050" is 10,50), in
+// at most 12 digits.
+constexpr int64_t kMaximoCentavosTEF = 999'999'999'999;
+// Whether an amount of exactly 0 may be sent (a cancellation or undo that
+// names no value); a card sale always needs a positive amount.
+enum class ZeroPermitido { Nao, Sim };
+// The amount's field text. Raises EZandrino ("Valor da transação TEF
+// inválido: ...") before anything is sent when the value is not a finite
+// number, is negative, rounds to 0 cents where 0 is not allowed (0,001), or
+// does not fit the field (1e300).
+std::string ValorEmCentavos(double valor, ZeroPermitido zero = ZeroPermitido::Nao);
+// Checks a card sale's amount as ValorEmCentavos does, for callers that must
+// refuse it before they record anything.
+void ValidarValorTEF(double valor);
 double CentavosParaValor(const std::string& texto);
 
 // The operations the service asks of a manager.

@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <regex>
+#include <sstream>
 #include <numeric>
 
 #include "platform/base/arquivo_atomico.h"
@@ -359,6 +362,174 @@ TEST_F(ECFVirtualTest, LeituraDaMemoriaFiscalPorReducao) {
   EXPECT_NE(texto.find("10,00"), std::string::npos);
   int coo = ecf_->Contador("COO");
   ecf_->LeituraMemoriaFiscal(1, 2, false);
+  EXPECT_EQ(ecf_->Contador("COO"), coo + 1);
+}
+
+// A real ECF keeps each value in a fixed number of digits and refuses what
+// does not fit; the virtual one must never wrap round into negative totals.
+TEST_F(ECFVirtualTest, ValoresAlemDaCapacidadeDoECFSaoRecusadosSemMudarNada) {
+  struct Caso {
+    const char* nome;
+    std::function<void(ComponenteECF&)> preparo;
+    std::function<void(ComponenteECF&)> comando;
+    const char* mensagem;
+  };
+  auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
+  auto itemMaximo = [](ComponenteECF& e) {
+    e.AbreCupom("", "", "");
+    e.VendeItem("1", "A", "18", 9999.999, 999999.99, 0, "UN", "$", "D", -1);  // R$ 9.999.989.990,00
+  };
+  auto subtotal = [](ComponenteECF& e) {
+    e.AbreCupom("", "", "");
+    e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
+    e.SubtotalizaCupom(0, "");
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<Caso> casos = {
+      {"quantidade de um milhao", abre,
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1000000, 9000000000.0, 0, "UN", "$", "D", -1); },
+       "Quantidade do item acima da capacidade do ECF"},
+      {"preco unitario de nove bilhoes", abre,
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 9000000000.0, 0, "UN", "$", "D", -1); },
+       "Valor unitário do item acima da capacidade do ECF"},
+      {"quantidade infinita", abre, [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", inf, 1, 0, "UN", "$", "D", -1); },
+       "Quantidade do item inválido"},
+      {"preco que nao e numero", abre,
+       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, nan, 0, "UN", "$", "D", -1); }, "maior que zero"},
+      {"acrescimo enorme no item", abre,
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 10, 1e300, "UN", "$", "A", -1); },
+       "acima da capacidade do ECF"},
+      {"segundo item passa do total do cupom", itemMaximo,
+       [](ComponenteECF& e) { e.VendeItem("2", "B", "18", 1, 2000, 0, "UN", "$", "D", -1); },
+       "Total do documento acima da capacidade do ECF"},
+      {"acrescimo de 1e300 no subtotal", [](ComponenteECF& e) {
+         e.AbreCupom("", "", "");
+         e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
+       },
+       [](ComponenteECF& e) { e.SubtotalizaCupom(1e300, ""); }, "Desconto ou acréscimo do cupom acima"},
+      {"pagamento de 1e300", subtotal, [](ComponenteECF& e) { e.EfetuaPagamento("01", 1e300, "", false); },
+       "Valor do pagamento acima da capacidade do ECF"},
+      {"pagamento infinito", subtotal, [&](ComponenteECF& e) { e.EfetuaPagamento("01", inf, "", false); },
+       "Valor do pagamento inválido"},
+      {"suprimento de 1e300", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
+       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("02", 1e300, ""); }, "Valor do item não fiscal acima"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    caso.preparo(*ecf_);
+    std::string antes = Estado(), fitaAntes = Fita();
+    try {
+      caso.comando(*ecf_);
+      ADD_FAILURE() << "comando aceito";
+    } catch (const EECF& e) {
+      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Estado(), antes);
+    EXPECT_EQ(Fita(), fitaAntes);
+  }
+}
+
+TEST_F(ECFVirtualTest, GrandeTotalNuncaPassaDaCapacidadeNemDiminui) {
+  // A device whose GT is a cent short of its 18 digits.
+  ecf_.reset();
+  std::string estado = std::regex_replace(Estado(), std::regex("\"gt\": *[0-9]+"), "\"gt\": 999999999999999998");
+  GravarArquivoAtomico((pasta_ / "estado.json").string(), estado);
+  ecf_ = Novo();
+  ecf_->AbreCupom("", "", "");
+  ecf_->VendeItem("1", "A", "18", 1, 0.01, 0, "UN", "$", "D", -1);
+  std::string antes = Estado();
+  try {
+    ecf_->VendeItem("2", "B", "18", 1, 0.02, 0, "UN", "$", "D", -1);
+    ADD_FAILURE() << "item aceito";
+  } catch (const EECF& e) {
+    EXPECT_NE(std::string(e.what()).find("Totalizador Geral"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Estado(), antes);
+  ecf_->CancelaCupom();  // a cancellation leaves the GT where it is
+  auto d = ecf_->DadosReducaoZ();
+  EXPECT_DOUBLE_EQ(d.grandeTotal, 9'999'999'999'999'999.99);
+  EXPECT_GE(d.vendaBruta, 0);
+  ecf_->LeituraX();
+  EXPECT_EQ(Fita().find(":-"), std::string::npos);
+  EXPECT_NE(Fita().find("TOTALIZADOR GERAL:"), std::string::npos);
+}
+
+TEST_F(ECFVirtualTest, TextosDoItemCabemNosCamposESemCaracteresDeControle) {
+  ecf_->AbreCupom("111\r\n222", "NOME\x1b" "E", "");
+  std::string descricao = "LINHA1\r\nTOTAL R$ 0,01\x1b" "d\x07" + std::string(10 * 1024 * 1024, 'X');
+  ecf_->VendeItem("CODIGO\nCOM\nQUEBRAS-E-LONGO", descricao, "18", 1, 1, 0, "UNIDADE\r", "$", "D", -1);
+  std::string longa = "CAFÉ ÇÃO ";
+  for (int i = 0; i < 200; ++i) longa += "Ã";
+  ecf_->VendeItem("2", longa, "18", 1, 1, 0, "KG", "$", "D", -1);
+  ecf_->VendeItem("3", "BYTES \xff\xfe NAO UTF-8", "18", 1, 1, 0, "KG", "$", "D", -1);
+  std::string fita = Fita();
+  // No text starts a line of its own, and nothing is longer than its field.
+  EXPECT_EQ(fita.find("\nTOTAL R$ 0,01"), std::string::npos);
+  EXPECT_EQ(fita.find('\r'), std::string::npos);
+  EXPECT_EQ(fita.find('\x1b'), std::string::npos);
+  EXPECT_EQ(fita.find('\x07'), std::string::npos);
+  EXPECT_NE(fita.find("CODIGO COM QUE LINHA1  TOTAL R$ 0,01 d X"), std::string::npos) << fita.substr(0, 2000);
+  EXPECT_NE(fita.find("111  222"), std::string::npos);
+  EXPECT_LT(fita.size(), 8000u);
+  EXPECT_LT(Estado().size(), 20000u);  // later commands do not rewrite 10 MB
+  // Item lines: "NNN <code> <description>", then quantity, unit and price.
+  std::vector<std::string> linhas;
+  std::istringstream leitor(fita);
+  for (std::string l; std::getline(leitor, l);) linhas.push_back(l);
+  auto linha = [&](const std::string& inicio) {
+    for (size_t i = 0; i + 1 < linhas.size(); ++i)
+      if (linhas[i].rfind(inicio, 0) == 0) return std::make_pair(linhas[i], linhas[i + 1]);
+    ADD_FAILURE() << "sem a linha " << inicio;
+    return std::make_pair(std::string(), std::string());
+  };
+  auto [item1, quantidade1] = linha("001 ");
+  EXPECT_EQ(item1.size(), 4 + 14 + 1 + 100u) << item1;
+  EXPECT_EQ(quantidade1.rfind("1,000 UNI X", 0), 0u) << quantidade1;
+  // UTF-8 counts characters and never cuts one in half.
+  auto [item2, quantidade2] = linha("002 ");
+  EXPECT_EQ(item2.rfind("002 2 CAFÉ ÇÃO ", 0), 0u) << item2;
+  EXPECT_EQ(item2.size(), 4 + 2 + 12 + 91 * 2u);  // "CAFÉ ÇÃO " is 9 characters, 12 bytes
+}
+
+// The state is saved before its document is written to the MFD; a crash in
+// between leaves the document out of the MFD until the next activation
+// writes it.
+TEST_F(ECFVirtualTest, DocumentoQueNaoChegouAMFDEGravadoNaAtivacao) {
+  CupomSimples(10);
+  CupomSimples(20);
+  ecf_.release();
+  // The crash: the second coupon's MFD line never made it.
+  std::string mfd = LerArquivo((pasta_ / "mfd.jsonl").string());
+  auto ultima = mfd.rfind('\n', mfd.size() - 2);
+  GravarArquivoAtomico((pasta_ / "mfd.jsonl").string(), mfd.substr(0, ultima + 1));
+  ecf_ = Novo();
+  PeriodoMFD periodo;
+  periodo.porCOO = true;
+  periodo.cooInicial = 1;
+  periodo.cooFinal = 999;
+  ecf_->EspelhoMFD(periodo, (pasta_ / "espelho.txt").string());
+  std::string espelho = LerArquivo((pasta_ / "espelho.txt").string());
+  EXPECT_NE(espelho.find("20,00"), std::string::npos);
+  EXPECT_EQ(LerArquivo((pasta_ / "mfd.jsonl").string()), mfd);
+  // A complete MFD is left as it is.
+  ecf_.reset();
+  ecf_ = Novo();
+  EXPECT_EQ(LerArquivo((pasta_ / "mfd.jsonl").string()), mfd);
+}
+
+TEST_F(ECFVirtualTest, LeituraDaMemoriaFiscalComIntervaloInvertidoERecusada) {
+  ecf_->ReducaoZ(DataHoraECF{});
+  int coo = ecf_->Contador("COO");
+  EXPECT_THROW(ecf_->LeituraMemoriaFiscal(2, 1, false), EECF);
+  EXPECT_THROW(ecf_->LeituraMemoriaFiscal(0, 1, false), EECF);
+  EXPECT_THROW(ecf_->LeituraMemoriaFiscalSerial(5, 1, true), EECF);
+  auto hoje = std::chrono::system_clock::now();
+  EXPECT_THROW(ecf_->LeituraMemoriaFiscal(hoje, hoje - std::chrono::hours(48), false), EECF);
+  EXPECT_EQ(ecf_->Contador("COO"), coo);
+  ecf_->LeituraMemoriaFiscal(hoje - std::chrono::hours(48), hoje, false);
   EXPECT_EQ(ecf_->Contador("COO"), coo + 1);
 }
 

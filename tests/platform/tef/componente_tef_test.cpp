@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -119,6 +120,21 @@ TEST_F(ComponenteTEFTeste, VendaAprovadaFicaPendenteAteConfirmar) {
   EXPECT_EQ(confirmacoes[0].arquivo.Valor("027-000"), pendentes[0].Finalizacao());
   EXPECT_TRUE(tef->Pendentes().empty());
   EXPECT_TRUE(Estado()["transacoes"].empty());
+}
+
+TEST_F(ComponenteTEFTeste, ValorQueNaoCabeNoCampoNaoChegaAoGerenciador) {
+  auto tef = Novo();
+  for (double valor : {0.001, 1e300, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(valor);
+    EXPECT_THROW(tef->CRT(valor, "03", "", 0), EZandrino);
+    EXPECT_THROW(tef->CNC("REDECARD", "1", std::chrono::system_clock::now(), valor > 0 ? valor : -1), EZandrino);
+  }
+  EXPECT_TRUE(simulador_->Recebidos("CRT").empty());
+  EXPECT_TRUE(simulador_->Recebidos("CNC").empty());
+  EXPECT_TRUE(tef->Pendentes().empty());
+  // Nothing is left in flight either: the next sale goes through.
+  ASSERT_TRUE(tef->CRT(12.34, "03", "", 0));
+  EXPECT_EQ(simulador_->Recebidos("CRT").at(0).arquivo.Valor("003-000"), "1234");
 }
 
 TEST_F(ComponenteTEFTeste, DoisCartoesCanceladosJuntos) {

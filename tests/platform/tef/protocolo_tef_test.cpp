@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 #include "platform/base/erro.h"
@@ -177,6 +178,48 @@ TEST(ProtocoloTEF, AprovacaoValoresEConversoes) {
   EXPECT_EQ(Utf8ParaCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
   EXPECT_EQ(Utf8ParaCp1252("\xF0\x9F\x98\x80"), "?");
   EXPECT_EQ(Cp1252ParaUtf8("\x81"), "?");
+}
+
+// A card sale's amount the manager cannot receive is refused while the
+// request is built, so nothing reaches the manager.
+TEST(ProtocoloTEF, ValorDaVendaQueNaoCabeEmCentavosERecusado) {
+  IdentificacaoAutomacao automacao{"VENTORO", "1.0", "", "QUELMAR SISTEMAS", 0};
+  struct Caso {
+    const char* nome;
+    double valor;
+    const char* centavos;  // nullptr: refused
+  };
+  const Caso casos[] = {
+      {"one cent", 0.01, "1"},
+      {"a usual sale", 1234.56, "123456"},
+      {"the largest the field takes", 9999999999.99, "999999999999"},
+      {"zero", 0, nullptr},
+      {"negative", -10, nullptr},
+      {"rounds to zero cents", 0.001, nullptr},
+      {"beyond 12 digits", 10000000000.00, nullptr},
+      {"1e300", 1e300, nullptr},
+      {"infinite", std::numeric_limits<double>::infinity(), nullptr},
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), nullptr},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    if (caso.centavos) {
+      EXPECT_EQ(MontarCRT(1, caso.valor, "", 0, automacao).Valor("003-000"), caso.centavos);
+      EXPECT_NO_THROW(ValidarValorTEF(caso.valor));
+      continue;
+    }
+    try {
+      MontarCRT(1, caso.valor, "", 0, automacao);
+      ADD_FAILURE() << "aceito";
+    } catch (const EZandrino& erro) {
+      EXPECT_EQ(std::string(erro.what()).rfind("Valor da transação TEF inválido: ", 0), 0u) << erro.what();
+    }
+    EXPECT_THROW(ValidarValorTEF(caso.valor), EZandrino);
+  }
+  // A cancellation may name no value, but never one that does not fit.
+  EXPECT_EQ(MontarCNC(1, "REDE", "1", "01012026", "101010", 0, automacao).Valor("003-000"), "0");
+  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", 1e300, automacao), EZandrino);
+  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", -1, automacao), EZandrino);
 }
 
 }  // namespace
