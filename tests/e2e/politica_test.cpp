@@ -196,6 +196,9 @@ TEST(PoliticaAutenticacaoTest, RepeatedFailuresBlockOnlyTheirAddress) {
   for (int i = 1; i <= 10; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kErradas))), 401);
+    // A right login in between does not wipe the count.
+    if (i == 5)
+      EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kCredenciais))), 200);
   }
   const std::string bloqueada = PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kErradas));
   EXPECT_EQ(StatusDe(bloqueada), 429) << bloqueada;

@@ -48,22 +48,36 @@ TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
   std::thread escuta([&] { origem.listen_after_bind(); });
   while (!origem.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
-  const std::string perfil = servico.Pasta() + "/chromium-perfil";
-  const std::string saida = servico.Pasta() + "/chromium.out";
-  auto navegador = ProcessoFilho::Iniciar(
-      "/usr/bin/chromium",
-      {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-       "--disable-background-networking", "--disable-component-update", "--disable-sync",
-       "--disable-dev-shm-usage", "--user-data-dir=" + perfil, "--virtual-time-budget=10000",
-       "--dump-dom", "http://127.0.0.1:" + std::to_string(portaOrigem) + "/"},
-      servico.Pasta(), saida);
-  bool terminou = Aguardar([&] { return !navegador.Rodando(); }, 90000);
+  // One headless run of the page; the DOM it ended with.
+  auto Abrir = [&](const std::string& nome) {
+    const std::string perfil = servico.Pasta() + "/chromium-perfil-" + nome;
+    const std::string saida = servico.Pasta() + "/chromium-" + nome + ".out";
+    auto navegador = ProcessoFilho::Iniciar(
+        "/usr/bin/chromium",
+        {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+         "--disable-background-networking", "--disable-component-update", "--disable-sync",
+         "--disable-dev-shm-usage", "--user-data-dir=" + perfil, "--virtual-time-budget=10000",
+         "--dump-dom", "http://127.0.0.1:" + std::to_string(portaOrigem) + "/"},
+        servico.Pasta(), saida);
+    EXPECT_TRUE(Aguardar([&] { return !navegador.Rodando(); }, 90000)) << "chromium did not finish";
+    return LerTexto(saida);
+  };
+
+  const std::string permitida = Abrir("permitida");
+  EXPECT_NE(permitida.find("fim:GET 200 ok|POST 200 ok|ANON 401 Authorization not found"), std::string::npos)
+      << permitida;
+  EXPECT_NE(LerTexto(servico.CaminhoIni()).find("EMP_UTILIZADA=33"), std::string::npos);
+
+  // The same page once its origin is no longer allowed: the browser's
+  // preflight is refused, so the page neither reads nor changes anything.
+  servico.GravarIni("ATUALIZADOR", "EMP_UTILIZADA", "1");
+  servico.GravarIni("Servidor", "OrigensPermitidas", "https://outra.exemplo");
+  const std::string recusada = Abrir("recusada");
+  EXPECT_NE(recusada.find("erro:TypeError"), std::string::npos) << recusada;
+  EXPECT_NE(LerTexto(servico.CaminhoIni()).find("EMP_UTILIZADA=1\n"), std::string::npos);
+
   origem.stop();
   escuta.join();
-  ASSERT_TRUE(terminou) << "chromium did not finish";
-
-  const std::string dom = LerTexto(saida);
-  EXPECT_NE(dom.find("fim:GET 200 ok|POST 200 ok|ANON 401 Authorization not found"), std::string::npos) << dom;
 }
 
 }  // namespace

@@ -113,7 +113,6 @@ Middleware MiddlewareAutenticacaoBasica() {
       }
     }
     if (valido) {
-      Tentativas().RegistrarSucesso(requisicao.ipCliente);
       proximo();
       return;
     }

@@ -31,11 +31,6 @@ bool TentativasAutenticacao::RegistrarFalha(const std::string& endereco, Relogio
   return true;
 }
 
-void TentativasAutenticacao::RegistrarSucesso(const std::string& endereco) {
-  std::lock_guard lock(guarda_);
-  enderecos_.erase(endereco);
-}
-
 size_t TentativasAutenticacao::Tamanho() {
   std::lock_guard lock(guarda_);
   return enderecos_.size();

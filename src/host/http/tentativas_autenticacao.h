@@ -11,7 +11,9 @@ namespace zandrino {
 // `janela`, the address is blocked for `bloqueio`; other addresses are never
 // concerned. The table holds at most `capacidade` addresses: when it is full,
 // addresses whose window has passed go first, then the one idle the longest
-// that is not blocked.
+// that is not blocked. A success does not wipe the count: on a shared
+// address (every local program is 127.0.0.1) the web front end's own logins
+// would otherwise let a guesser go on for ever.
 class TentativasAutenticacao {
  public:
   using Relogio = std::chrono::steady_clock;
@@ -30,8 +32,6 @@ class TentativasAutenticacao {
   long long SegundosBloqueado(const std::string& endereco, Relogio::time_point agora);
   // Counts one failure; true when this one starts a block (log it once).
   bool RegistrarFalha(const std::string& endereco, Relogio::time_point agora);
-  // A successful login forgets the address's failures.
-  void RegistrarSucesso(const std::string& endereco);
   size_t Tamanho();
 
  private:

@@ -63,11 +63,6 @@ TEST(TentativasAutenticacaoTest, TenFailuresInAMinuteBlockThatAddressForAMinute)
   for (int i = 0; i < 30; ++i) EXPECT_FALSE(lentas.RegistrarFalha("c", t0 + std::chrono::seconds(7 * i)));
   EXPECT_EQ(lentas.SegundosBloqueado("c", t0 + std::chrono::seconds(7 * 30)), 0);
 
-  // A success forgets the failures before it.
-  TentativasAutenticacao sucesso;
-  for (int i = 0; i < 9; ++i) sucesso.RegistrarFalha("d", t0);
-  sucesso.RegistrarSucesso("d");
-  EXPECT_FALSE(sucesso.RegistrarFalha("d", t0));
 }
 
 TEST(TentativasAutenticacaoTest, TheTableStaysBoundedAndKeepsBlockedAddresses) {
