@@ -1,4 +1,5 @@
 #include "tef/controller_tef.h"
+#include "platform/base/data_local.h"
 #include "platform/base/texto.h"
 
 #include <cctype>
@@ -78,14 +79,7 @@ bool ImpressoraResponde(IImpressoraFiscalTEF& ecf) {
   }
 }
 
-std::string DataHoje() {
-  std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[16];
-  std::strftime(texto, sizeof texto, "%d%m%Y", &local);
-  return texto;
-}
+std::string DataHoje() { return AgoraFormatado("%d%m%Y"); }
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/erro.h"
 #include "tef/controller_tef.h"
+#include "platform/base/texto.h"
 
 namespace zandrino {
 namespace {
@@ -32,19 +33,10 @@ constexpr const char* kInstabilidade =
 
 // A value in the shop's number format (decimal comma); raises as the
 // conversion of an unreadable text does.
-double NumeroLocal(const std::string& texto) {
-  std::string normal;
-  bool digito = false, virgula = false;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    char c = texto[i];
-    if (i == 0 && (c == '-' || c == '+')) normal += c;
-    else if (c >= '0' && c <= '9') normal += c, digito = true;
-    else if (c == ',' && !virgula) normal += '.', virgula = true;
-    else digito = false, i = texto.size();
-  }
-  if (!digito || normal.size() != texto.size())
-    throw EZandrino("'" + texto + "' is not a valid floating point value");
-  return std::stod(normal);
+double ValorLocal(const std::string& texto) {
+  auto valor = NumeroLocal(texto);
+  if (!valor) throw EZandrino("'" + texto + "' is not a valid floating point value");
+  return *valor;
 }
 
 // "#,##0.00" in the shop's format: 1.234,50.
@@ -89,7 +81,7 @@ void CancelarTEF(Requisicao& requisicao, Resposta& resposta) {
   try {
     std::string texto = tef->EnviarCNC(requisicao.Parametro("REDE"), requisicao.Parametro("NSU"),
                                        requisicao.Parametro("FINALIZADO"), requisicao.Parametro("NRCUPOM"),
-                                       NumeroLocal(requisicao.Parametro("VALOR")), false);
+                                       ValorLocal(requisicao.Parametro("VALOR")), false);
     resposta.Enviar(texto.empty() ? "Sucesso" : texto);
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro, &requisicao);
@@ -99,7 +91,7 @@ void CancelarTEF(Requisicao& requisicao, Resposta& resposta) {
     }
     double valor = 0;
     try {
-      valor = NumeroLocal(requisicao.Parametro("VALOR"));
+      valor = ValorLocal(requisicao.Parametro("VALOR"));
     } catch (const std::exception&) {
     }
     resposta.Enviar("Problemas no cancelamento de cartão com R$ " + Moeda(valor) + " e NSU: " +

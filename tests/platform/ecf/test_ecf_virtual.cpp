@@ -57,6 +57,32 @@ class ECFVirtualTest : public ::testing::Test {
     return s;
   }
 
+  // A command the device must refuse, after a preparation, with a message
+  // that holds `mensagem`; the fiscal memory and the tape stay as they were.
+  struct Recusa {
+    const char* nome;
+    std::function<void(ComponenteECF&)> preparo;
+    std::function<void(ComponenteECF&)> comando;
+    const char* mensagem;
+  };
+  void ExigirRecusas(const std::vector<Recusa>& casos) {
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(caso.nome);
+      TearDown();
+      SetUp();
+      caso.preparo(*ecf_);
+      std::string antes = Estado(), fitaAntes = Fita();
+      try {
+        caso.comando(*ecf_);
+        ADD_FAILURE() << "comando aceito";
+      } catch (const EECF& e) {
+        EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
+      }
+      EXPECT_EQ(Estado(), antes);
+      EXPECT_EQ(Fita(), fitaAntes);
+    }
+  }
+
   fs::path pasta_;
   std::unique_ptr<ComponenteECF> ecf_;
 };
@@ -118,12 +144,6 @@ TEST_F(ECFVirtualTest, CupomCompletoAvancaContadoresETotais) {
 }
 
 TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
-  struct Caso {
-    const char* nome;
-    std::function<void(ComponenteECF&)> preparo;
-    std::function<void(ComponenteECF&)> comando;
-    const char* mensagem;
-  };
   auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
   auto vende = [](ComponenteECF& e) {
     e.AbreCupom("", "", "");
@@ -133,7 +153,7 @@ TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
     vende(e);
     e.SubtotalizaCupom(0, "");
   };
-  std::vector<Caso> casos = {
+  std::vector<Recusa> casos = {
       {"vender sem cupom", [](ComponenteECF&) {},
        [](ComponenteECF& e) { e.VendeItem("1", "A", "18,00", 1, 1, 0, "UN", "$", "D", -1); },
        "Cupom Fiscal não está aberto"},
@@ -156,21 +176,7 @@ TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
       {"cancelar sem cupom emitido", [](ComponenteECF&) {}, [](ComponenteECF& e) { e.CancelaCupom(); },
        "não é um Cupom Fiscal"},
   };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    TearDown();
-    SetUp();
-    caso.preparo(*ecf_);
-    std::string antes = Estado(), fitaAntes = Fita();
-    try {
-      caso.comando(*ecf_);
-      ADD_FAILURE() << "comando aceito";
-    } catch (const EECF& e) {
-      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(Estado(), antes);
-    EXPECT_EQ(Fita(), fitaAntes);
-  }
+  ExigirRecusas(casos);
 }
 
 TEST_F(ECFVirtualTest, DiaComMovimentoExigeReducaoZEDepoisBloqueiaAteOProximoDia) {
@@ -368,12 +374,6 @@ TEST_F(ECFVirtualTest, LeituraDaMemoriaFiscalPorReducao) {
 // A real ECF keeps each value in a fixed number of digits and refuses what
 // does not fit; the virtual one must never wrap round into negative totals.
 TEST_F(ECFVirtualTest, ValoresAlemDaCapacidadeDoECFSaoRecusadosSemMudarNada) {
-  struct Caso {
-    const char* nome;
-    std::function<void(ComponenteECF&)> preparo;
-    std::function<void(ComponenteECF&)> comando;
-    const char* mensagem;
-  };
   auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
   auto itemMaximo = [](ComponenteECF& e) {
     e.AbreCupom("", "", "");
@@ -386,7 +386,7 @@ TEST_F(ECFVirtualTest, ValoresAlemDaCapacidadeDoECFSaoRecusadosSemMudarNada) {
   };
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  std::vector<Caso> casos = {
+  std::vector<Recusa> casos = {
       {"quantidade de um milhao", abre,
        [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1000000, 9000000000.0, 0, "UN", "$", "D", -1); },
        "Quantidade do item acima da capacidade do ECF"},
@@ -415,21 +415,7 @@ TEST_F(ECFVirtualTest, ValoresAlemDaCapacidadeDoECFSaoRecusadosSemMudarNada) {
       {"suprimento de 1e300", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
        [](ComponenteECF& e) { e.RegistraItemNaoFiscal("02", 1e300, ""); }, "Valor do item não fiscal acima"},
   };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    TearDown();
-    SetUp();
-    caso.preparo(*ecf_);
-    std::string antes = Estado(), fitaAntes = Fita();
-    try {
-      caso.comando(*ecf_);
-      ADD_FAILURE() << "comando aceito";
-    } catch (const EECF& e) {
-      EXPECT_NE(std::string(e.what()).find(caso.mensagem), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(Estado(), antes);
-    EXPECT_EQ(Fita(), fitaAntes);
-  }
+  ExigirRecusas(casos);
 }
 
 TEST_F(ECFVirtualTest, GrandeTotalNuncaPassaDaCapacidadeNemDiminui) {

@@ -1,0 +1,69 @@
+// The one helper each for trimming, line splitting, local numbers and date
+// stamps that the rest of the service uses.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "platform/base/data_local.h"
+#include "platform/base/texto.h"
+
+namespace zandrino {
+namespace {
+
+TEST(Texto, NumeroLocal) {
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::optional<double> valor;
+  };
+  const Caso casos[] = {
+      {"decimal comma", "10,50", 10.5},
+      {"integer", "100", 100},
+      {"negative", "-3", -3},
+      {"plus sign", "+2,5", 2.5},
+      {"comma first", ",5", 0.5},
+      {"decimal point", "10.50", std::nullopt},
+      {"thousands separator", "1.000,00", std::nullopt},
+      {"two commas", "1,2,3", std::nullopt},
+      {"sign only", "-", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"blank inside", "1 0", std::nullopt},
+      {"exponent", "1e300", std::nullopt},
+      {"beyond a double", "1" + std::string(400, '0'), std::nullopt},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto valor = NumeroLocal(caso.texto);
+    ASSERT_EQ(valor.has_value(), caso.valor.has_value());
+    if (valor) EXPECT_DOUBLE_EQ(*valor, *caso.valor);
+  }
+}
+
+TEST(Texto, AparaEDivideLinhas) {
+  EXPECT_EQ(Aparar(" \t\r\n a b \r\n"), "a b");
+  EXPECT_EQ(Aparar(" \t "), "");
+  EXPECT_EQ(Aparar("\r\n x \r", " \t"), "\r\n x \r");
+  EXPECT_EQ(Aparar("  x\t", " \t"), "x");
+  EXPECT_EQ(DividirLinhas("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(DividirLinhas("a\n\nb\n"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(DividirLinhas("").empty());
+  EXPECT_EQ(InteiroOu("12", 7), 12);
+  EXPECT_EQ(InteiroOu("12x", 7), 7);
+}
+
+TEST(DataLocal, FormataUmInstanteNaHoraLocal) {
+  auto instante = std::chrono::system_clock::from_time_t(0) + std::chrono::hours(24 * 365);
+  std::time_t t = std::chrono::system_clock::to_time_t(instante);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char esperado[32];
+  std::strftime(esperado, sizeof esperado, "%d%m%Y_%H%M%S", &local);
+  EXPECT_EQ(FormatarDataHora(instante, "%d%m%Y_%H%M%S"), esperado);
+  EXPECT_EQ(AgoraFormatado("%Y").size(), 4u);
+  EXPECT_EQ(ComBarra("a"), "a/");
+  EXPECT_EQ(ComBarra(""), "");
+}
+
+}  // namespace
+}  // namespace zandrino
