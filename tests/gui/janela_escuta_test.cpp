@@ -100,7 +100,7 @@ TEST_F(EscutaTest, AutoStartNeedsAModelAndAPortOtherThanProcurar) {
     EXPECT_TRUE(temporizador->isSingleShot());
     EXPECT_EQ(temporizador->interval(), 500);
     // Let the timer fire on its own.
-    ASSERT_TRUE(Aguardar([&] { return !temporizador->isActive(); }));
+    ASSERT_TRUE(Aguardar([&] { return !temporizador->isActive() && !janela.Ocupada(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(chave_->Escutando(), caso.inicia);
     EXPECT_EQ(Legenda(), caso.inicia ? "Parar Escuta" : "Iniciar Escuta");
@@ -140,6 +140,8 @@ TEST_F(EscutaTest, CloseAsksInsistsOnAUserAndLogsBothEntries) {
     JanelaPrincipal janela(*chave_, operador, acoes_, false);
     janela.show();
     janela.PressionarEscuta();
+    ASSERT_TRUE(Aguardar([&] { return !janela.Ocupada(); }));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(chave_->Escutando());
 
     operador.ResponderPergunta(caso.confirma);
