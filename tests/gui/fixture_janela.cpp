@@ -83,7 +83,10 @@ void JanelaTest::SetUp() {
 
   EtapasEscuta etapas;
   etapas.verificacoesInicio = [this](const std::string&) { return verificacoesPassam_; };
-  etapas.prepararControladores = [this] { ++prensas_; };
+  etapas.prepararControladores = [this] {
+    ++prensas_;
+    if (aoPreparar_) aoPreparar_();
+  };
   chave_ = std::make_unique<ChaveEscuta>(std::move(etapas));
   acoes_.listarImpressoras = [] { return std::vector<std::string>{}; };
   acoes_.impressoraPadrao = [] { return std::string(); };
