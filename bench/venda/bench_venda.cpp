@@ -2,8 +2,10 @@
 // (--http PORT) and straight on the virtual ECF through the device wrapper
 // (--dispositivo PASTA), the device's share of the HTTP time.
 //
-//   bench-venda --http 10004 [vendas]
-//   bench-venda --dispositivo /tmp/pasta [vendas]
+//   bench-venda --http 10004 [vendas] [itens]
+//   bench-venda --dispositivo /tmp/pasta [vendas] [itens]
+// With more items (500, 2000) the time per item shows whether saving the
+// pending sale after every item stays linear.
 #include <httplib.h>
 
 #include <algorithm>
@@ -21,7 +23,7 @@
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-constexpr int kItens = 20;
+int kItens = 20;
 
 double Ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -29,7 +31,8 @@ void Relatorio(const char* nome, std::vector<double> tempos) {
   std::sort(tempos.begin(), tempos.end());
   double mediana = tempos[tempos.size() / 2];
   double p99 = tempos[std::min(tempos.size() - 1, static_cast<size_t>(tempos.size() * 0.99))];
-  std::printf("%s vendas=%zu mediana_ms=%.2f p99_ms=%.2f\n", nome, tempos.size(), mediana, p99);
+  std::printf("%s vendas=%zu itens=%d mediana_ms=%.2f p99_ms=%.2f ms_por_item=%.3f\n", nome, tempos.size(), kItens,
+              mediana, p99, mediana / kItens);
 }
 
 nlohmann::json Cupom(int codVenda) {
@@ -99,6 +102,7 @@ int main(int argc, char** argv) {
   }
   std::string modo = argv[1];
   int vendas = argc > 3 ? std::atoi(argv[3]) : 200;
+  if (argc > 4) kItens = std::max(1, std::atoi(argv[4]));
   if (modo == "--http") return Http(std::atoi(argv[2]), vendas);
   if (modo == "--dispositivo") return Dispositivo(argv[2], vendas);
   return 64;

@@ -3,11 +3,12 @@
 # sale, and the share of it spent in the service rather than in the device
 # (the same sale driven straight on the virtual ECF through the wrapper).
 #
-#   bench/venda/run.sh [sales, default 200]
+#   bench/venda/run.sh [sales, default 200] [items per sale, default 20]
 # BUILD=<folder> uses an already configured build folder as it is.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 VENDAS=${1:-200}
+ITENS=${2:-20}
 
 if [ -z "${BUILD:-}" ]; then
   BUILD=build
@@ -44,8 +45,8 @@ PIDS+=($!)
 for _ in $(seq 200); do grep -q 'escutando na porta' "$TMP/servico.out" 2>/dev/null && break; sleep 0.05; done
 PORTA=$(sed -n 's/.*escutando na porta \([0-9]*\).*/\1/p' "$TMP/servico.out")
 
-HTTP=$("$BUILD"/bench/venda/bench-venda --http "$PORTA" "$VENDAS")
-DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo" "$VENDAS")
+HTTP=$("$BUILD"/bench/venda/bench-venda --http "$PORTA" "$VENDAS" "$ITENS")
+DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo" "$VENDAS" "$ITENS")
 echo "$HTTP"
 echo "$DISP"
 MED_HTTP=$(echo "$HTTP" | sed -n 's/.*mediana_ms=\([0-9.]*\).*/\1/p')
