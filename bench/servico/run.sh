@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # GET /conexao/conexao through the whole service (authentication, access log,
 # error trap, query keys, compression, JSON, conditional GET) against a bare
-# server of the same HTTP library answering "ok", at 4 and 64 connections;
-# and the service's resident memory idle and under load.
+# server (the same HTTP server, Beast on Asio with the same handler threads,
+# no middleware) answering "ok", at 4 and 64 connections; and the service's
+# resident memory idle and under load; then a ping's latency while 2000
+# connections sit idle or trickle headers, and how long SIGTERM takes then.
 #
 #   bench/servico/run.sh [seconds per run, default 10]
 set -euo pipefail
@@ -12,7 +14,7 @@ DURACAO=${1:-10}
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim bench-servidor-puro >/dev/null
+cmake --build build -j2 --target zandrino backoffice-sim bench-servidor-puro bench-ping-ocioso >/dev/null
 
 TMP=$(mktemp -d)
 PIDS=()
@@ -72,3 +74,17 @@ for c in 4 64; do
   awk -v z="$zrps" -v p="$prps" -v c="$c" 'BEGIN {printf "ratio at %s connections: %.2f of the bare server\n", c, z/p}'
 done
 echo "zandrino resident memory: idle ${IDLE} KiB, under load (4 conns) $(cat "$TMP/rss.4") KiB, (64 conns) $(cat "$TMP/rss.64") KiB"
+
+# Slow clients: 50 pings while 2000 connections hold on (goal: under 50 ms),
+# then SIGTERM with them still open (goal: exit within 2 s).
+build/bench/servico/bench-ping-ocioso "$ZPORTA" 2000 50 &
+PING=$!
+wait $PING
+build/bench/servico/bench-ping-ocioso "$ZPORTA" 2000 0 > /dev/null &
+LENTOS=$!
+sleep 2
+INICIO=$(date +%s%N)
+kill -TERM $ZPID
+wait $ZPID || true
+echo "SIGTERM to exit with 2000 slow clients: $(( ($(date +%s%N) - INICIO) / 1000000 )) ms"
+kill $LENTOS 2>/dev/null || true

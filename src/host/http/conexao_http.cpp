@@ -52,6 +52,14 @@ size_t RegistroConexoes::Quantas() const {
   return conexoes_.size();
 }
 
+std::vector<std::shared_ptr<ConexaoHttp>> RegistroConexoes::Todas() const {
+  std::lock_guard lock(guarda_);
+  std::vector<std::shared_ptr<ConexaoHttp>> todas;
+  todas.reserve(conexoes_.size());
+  for (const auto& [id, conexao] : conexoes_) todas.push_back(conexao);
+  return todas;
+}
+
 std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> RegistroConexoes::Encerrar() {
   std::lock_guard lock(guarda_);
   encerrado_ = true;
@@ -178,6 +186,7 @@ void ConexaoHttp::Processar() {
 
 void ConexaoHttp::Despachar() {
   Desarmar();  // a handler may take as long as it needs
+  ocupado_ = true;
   ModoResposta modo{leitor_.Http10(), leitor_.ManterConexao(), leitor_.Head()};
   auto requisicao = std::make_shared<Requisicao>(leitor_.Extrair(ip_));
   trabalhadores_.Executar([nucleo = nucleo_, registro = registro_, id = id_, requisicao, modo] {
@@ -188,7 +197,9 @@ void ConexaoHttp::Despachar() {
 }
 
 void ConexaoHttp::Escrever(std::string bytes, bool fechar) {
+  ocupado_ = false;
   if (encerrado_) return;
+  fechar = fechar || fecharAposResposta_;
   saida_ = std::move(bytes);
   Armar(prazos_.escrita);
   asio::async_write(socket_, asio::buffer(saida_),
@@ -239,6 +250,13 @@ void ConexaoHttp::Drenar() {
                             if (erro) return self->Encerrar();
                             self->Drenar();
                           });
+}
+
+void ConexaoHttp::Concluir() {
+  if (ocupado_)
+    fecharAposResposta_ = true;
+  else
+    Encerrar();
 }
 
 void ConexaoHttp::Encerrar() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/http/cadeia_middleware.h"
 #include "host/http/leitor_requisicao.h"
@@ -38,6 +39,7 @@ class RegistroConexoes {
   uint64_t Adicionar(std::shared_ptr<ConexaoHttp> conexao);
   void Remover(uint64_t id);
   size_t Quantas() const;
+  std::vector<std::shared_ptr<ConexaoHttp>> Todas() const;
   // Ends the session: later answers are dropped. Returns the connections,
   // for the caller to release once the I/O threads are stopped.
   std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> Encerrar();
@@ -67,6 +69,9 @@ class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
   Executor ExecutorConexao() { return executor_; }
   // Sends the answer of a handler (on the connection's strand).
   void Escrever(std::string bytes, bool fechar);
+  // The server stops: closes now, or right after the answer of a handler
+  // still running (on the connection's strand).
+  void Concluir();
 
  private:
   void Ler();
@@ -100,6 +105,8 @@ class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
   size_t limiteEntrada_ = 0;
   std::string saida_;
   bool continuarEnviado_ = false;
+  bool ocupado_ = false;            // a handler runs for this connection
+  bool fecharAposResposta_ = false;
   bool encerrado_ = false;
 };
 

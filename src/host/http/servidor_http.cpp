@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
 #include <thread>
 #include <vector>
 
@@ -104,7 +105,20 @@ void ServidorHttp::Parar() {
     transporte = std::move(transporte_);
   }
   if (!transporte) return;
-  // Answers of handlers still running are dropped from here on.
+  // No new connections; idle ones close now, and a request whose handler is
+  // running gets its answer if it comes within the second.
+  auto* bruto = transporte.get();
+  asio::post(transporte->io, [bruto] {
+    boost::system::error_code erro;
+    bruto->aceitador.close(erro);
+  });
+  for (auto& conexao : transporte->registro->Todas())
+    asio::post(conexao->ExecutorConexao(), [conexao] { conexao->Concluir(); });
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (transporte->registro->Quantas() > 0 && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Then everything goes, whatever the clients or handlers still do; answers
+  // of handlers still running are dropped.
   auto conexoes = transporte->registro->Encerrar();
   transporte->io.stop();
   for (auto& linha : transporte->linhas) linha.join();
@@ -112,7 +126,8 @@ void ServidorHttp::Parar() {
   transporte->aceitador.close(erro);
   conexoes.clear();  // closes every socket
   transporte.reset();
-  trabalhadores_->AguardarOcioso(std::chrono::seconds(1));
+  auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
+  if (resta.count() > 0) trabalhadores_->AguardarOcioso(resta);
 }
 
 bool ServidorHttp::Escutando() const {

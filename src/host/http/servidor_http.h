@@ -29,9 +29,10 @@ class ServidorHttp {
   // Starts listening; port 0 takes any free port. Raises EZandrino when the
   // address cannot be taken (port in use or not permitted).
   void Escutar(const std::string& host, int porta);
-  // Closes the port and every connection at once, whatever the clients do;
-  // waits at most a second for handlers still running (their answers are
-  // dropped), so a handler blocked on a device never holds it.
+  // Closes the port and the idle connections at once; a request whose
+  // handler is running still gets its answer if it comes within a second.
+  // Then everything closes, whatever the clients do: a handler blocked on a
+  // device never holds the stop (its answer is dropped).
   void Parar();
   bool Escutando() const;
   // The port actually listened on (useful with port 0).

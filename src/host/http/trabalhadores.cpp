@@ -63,7 +63,9 @@ Trabalhadores::~Trabalhadores() {
   std::unique_lock lock(estado_->guarda);
   estado_->encerrar = true;
   estado_->trabalho.notify_all();
-  estado_->mudou.wait_for(lock, std::chrono::seconds(1), [this] { return estado_->vivos == 0; });
+  // Idle threads leave at once; a busy one is not waited for (the server's
+  // stop already gave it its time).
+  estado_->mudou.wait_for(lock, std::chrono::seconds(1), [this] { return estado_->vivos == estado_->ocupados; });
 }
 
 void Trabalhadores::Executar(std::function<void()> tarefa) {

@@ -14,9 +14,9 @@ namespace zandrino {
 class Trabalhadores {
  public:
   explicit Trabalhadores(size_t limite, std::chrono::milliseconds ociosidade = std::chrono::seconds(30));
-  // Waits at most a second for running work: a handler blocked on a device
-  // must not hold the program's exit. What is still running then finishes on
-  // its own, holding only the state it captured.
+  // Lets idle threads go; running work is not waited for: a handler blocked
+  // on a device must not hold the program's exit. It finishes on its own,
+  // holding only the state it captured.
   ~Trabalhadores();
   Trabalhadores(const Trabalhadores&) = delete;
   Trabalhadores& operator=(const Trabalhadores&) = delete;

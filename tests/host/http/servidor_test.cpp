@@ -65,8 +65,9 @@ class ServidorTest : public ::testing::Test {
     servidor_.Rotas().Registrar("GET", "teste", "json", [](Requisicao&, Resposta& resposta) {
       resposta.EnviarJson("{\"a\":\r\n\t\"b\"}");
     });
-    servidor_.Rotas().Registrar("GET", "teste", "lento", [this](Requisicao&, Resposta& resposta) {
-      portao_.Esperar();
+    // The gate is shared with the handler, which may outlive the test's server.
+    servidor_.Rotas().Registrar("GET", "teste", "lento", [portao = portao_](Requisicao&, Resposta& resposta) {
+      portao->Esperar();
       resposta.Enviar("fim");
     });
     // Echoes what the handler saw: the "n" query value and the body size.
@@ -78,7 +79,7 @@ class ServidorTest : public ::testing::Test {
     servidor_.Escutar("127.0.0.1", 0);
   }
   void TearDown() override {
-    portao_.Abrir();
+    portao_->Abrir();
     servidor_.Parar();
     std::filesystem::remove_all(pasta_);
   }
@@ -90,7 +91,7 @@ class ServidorTest : public ::testing::Test {
   }
 
   std::string pasta_;
-  Portao portao_;  // outlives the server: a slow handler may still be leaving it
+  std::shared_ptr<Portao> portao_ = std::make_shared<Portao>();
   ServidorHttp servidor_;
   std::shared_ptr<LogAcesso> log_;
 };
@@ -167,7 +168,7 @@ TEST_F(ServidorTest, IdleKeepAliveConnectionsAndBlockedHandlersDoNotStarveNewReq
       auto resposta = Cliente().Get("/teste/lento");
       return resposta ? resposta->status : 0;
     }));
-  ASSERT_TRUE(portao_.AguardarEsperando(16));
+  ASSERT_TRUE(portao_->AguardarEsperando(16));
 
   // A stalled server would answer only after a slow handler or an idle
   // connection let go; here every handler and connection is still held.
@@ -179,7 +180,7 @@ TEST_F(ServidorTest, IdleKeepAliveConnectionsAndBlockedHandlersDoNotStarveNewReq
   std::cout << "answer with 64 idle connections and 16 blocked handlers: "
             << std::chrono::duration<double, std::milli>(decorrido).count() << " ms\n";
 
-  portao_.Abrir();
+  portao_->Abrir();
   for (auto& lenta : lentas) EXPECT_EQ(lenta.get(), 200);
   for (int sock : ociosas) ::close(sock);
 }
@@ -294,11 +295,14 @@ TEST_F(ServidorTest, FramingVersionsAndHeaderLimits) {
     ASSERT_EQ(respostas.size(), 1u);
     EXPECT_EQ(respostas[0].status, caso.status) << respostas[0].linhaStatus;
     EXPECT_EQ(respostas[0].linhaStatus.rfind(caso.inicioStatus, 0), 0u) << respostas[0].linhaStatus;
-    if (caso.corpo.empty())
+    if (caso.corpo.empty()) {
       EXPECT_FALSE(respostas[0].corpo.empty());
-    else
+    } else {
       EXPECT_EQ(respostas[0].corpo, caso.corpo);
-    if (caso.fecha) EXPECT_TRUE(conexao.FechadaPeloServidor(5000));
+    }
+    if (caso.fecha) {
+      EXPECT_TRUE(conexao.FechadaPeloServidor(5000));
+    }
   }
 }
 
@@ -375,7 +379,7 @@ TEST_F(ServidorTest, StopReturnsWithTricklingClientsAndABlockedHandler) {
   auto lentos = ClientesLentos(servidor_.PortaAtual(), 200);
   ASSERT_EQ(lentos.size(), 200u);
   auto bloqueada = std::async(std::launch::async, [this] { return static_cast<bool>(Cliente().Get("/teste/lento")); });
-  ASSERT_TRUE(portao_.AguardarEsperando(1));
+  ASSERT_TRUE(portao_->AguardarEsperando(1));
 
   auto inicio = std::chrono::steady_clock::now();
   auto parada = std::async(std::launch::async, [this] { servidor_.Parar(); });
