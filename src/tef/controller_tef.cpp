@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "host/core/programa.h"
@@ -13,7 +14,6 @@
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
-#include "platform/printing/impressoras.h"
 
 namespace zandrino {
 namespace fs = std::filesystem;
@@ -31,6 +31,18 @@ std::mutex guardaProcesso;
 std::shared_ptr<TControllerTEF>& ControladorProcesso() {
   static std::shared_ptr<TControllerTEF> controlador;
   return controlador;
+}
+
+std::mutex guardaAdaptadores;
+AdaptadoresTEF& Adaptadores() {
+  static AdaptadoresTEF adaptadores;
+  return adaptadores;
+}
+
+// Raised on use when nobody registered the adapter: a wiring fault of the
+// program (or of a test), not an outcome for the operator.
+[[noreturn]] void SemAdaptador(const char* qual) {
+  throw std::logic_error(std::string("TEF adapter not registered (DefinirAdaptadoresTEF): ") + qual);
 }
 
 std::string Aparar(const std::string& texto) {
@@ -99,9 +111,19 @@ std::string DataHoje() {
 TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFiscalTEF* pCupomAcbr,
                                DependenciasTEF dependencias)
     : dep_(std::move(dependencias)) {
+  AdaptadoresTEF adaptadores;
+  {
+    std::lock_guard lock(guardaAdaptadores);
+    adaptadores = Adaptadores();
+  }
   if (!dep_.aviso) dep_.aviso = std::make_shared<AvisoTEFSemJanela>();
-  if (!dep_.imprimirTexto) dep_.imprimirTexto = ImprimirTexto;
-  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = ImpressoraPadrao;
+  if (!dep_.imprimirTexto) dep_.imprimirTexto = adaptadores.imprimirTexto;
+  if (!dep_.imprimirTexto)
+    dep_.imprimirTexto = [](const std::string&, const std::string&, const std::string&) -> int {
+      SemAdaptador("imprimirTexto");
+    };
+  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = adaptadores.impressoraPadrao;
+  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = []() -> std::string { SemAdaptador("impressoraPadrao"); };
   if (!dep_.esperar)
     dep_.esperar = [](int ms) {
       if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -141,7 +163,8 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
     configuracao.viasDiferenciadas = payGo;
     // 8: the automation prints different customer and shop copies (PayGo).
     configuracao.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", payGo ? 8 : 0};
-    FACBrTEF = std::make_unique<ComponenteTEFArquivos>(configuracao);
+    if (!adaptadores.criarComponente) SemAdaptador("criarComponente");
+    FACBrTEF = adaptadores.criarComponente(configuracao);
   }
   if (FACBrTEF) {
     InstalarEventos();
@@ -152,6 +175,11 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
 
 TControllerTEF::~TControllerTEF() {
   if (FACBrTEF) FACBrTEF->Desinicializar();
+}
+
+void DefinirAdaptadoresTEF(AdaptadoresTEF adaptadores) {
+  std::lock_guard lock(guardaAdaptadores);
+  Adaptadores() = std::move(adaptadores);
 }
 
 std::string TControllerTEF::RetornaListaTEF() { return "Nenhum\r\nTefDial\r\nPayGo"; }

@@ -8,8 +8,6 @@
 
 namespace zandrino {
 
-std::string CaminhoIni() { return PastaPrograma() + NomePrograma() + ".ini"; }
-
 std::string CaminhoQuelmarIni() { return PastaPrograma() + "quelmar.ini"; }
 
 std::string CaminhoArquivoIni(const std::string& arquivo) {
