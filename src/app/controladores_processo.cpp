@@ -13,6 +13,8 @@
 #include "host/core/requisicao.h"
 #include "host/log/log.h"
 #include "host/settings/settings.h"
+#include "platform/printing/impressoras.h"
+#include "platform/tef/componente_tef.h"
 #include "tef/controller_tef.h"
 
 namespace zandrino {
@@ -76,6 +78,17 @@ TemporizadorReenvio& Temporizador() {
   return temporizador;
 }
 
+// The real TEF parts: the manager's exchange files and the CUPS queue.
+AdaptadoresTEF AdaptadoresTEFReais() {
+  AdaptadoresTEF adaptadores;
+  adaptadores.criarComponente = [](const ConfiguracaoTEF& configuracao) -> std::unique_ptr<ITEF> {
+    return std::make_unique<ComponenteTEFArquivos>(configuracao);
+  };
+  adaptadores.imprimirTexto = ImprimirTexto;
+  adaptadores.impressoraPadrao = ImpressoraPadrao;
+  return adaptadores;
+}
+
 }  // namespace
 
 void DefinirFonteAvisoTEF(std::function<std::shared_ptr<IAvisoTEF>()> fonte) { FonteAviso() = std::move(fonte); }
@@ -92,6 +105,7 @@ void PrepararControladores() {
     }
 
     TControllerTEF::DefinirProcesso(nullptr);
+    DefinirAdaptadoresTEF(AdaptadoresTEFReais());
     const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
     if (!gerenciador.empty() && gerenciador != "Nenhum") {
       int espera = InteiroOu(LerIni("TEF", "Timeout", ini, "0"), 0);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "host/core/programa.h"
@@ -14,7 +15,6 @@
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
-#include "platform/printing/impressoras.h"
 
 namespace zandrino {
 namespace fs = std::filesystem;
@@ -32,6 +32,18 @@ std::mutex guardaProcesso;
 std::shared_ptr<TControllerTEF>& ControladorProcesso() {
   static std::shared_ptr<TControllerTEF> controlador;
   return controlador;
+}
+
+std::mutex guardaAdaptadores;
+AdaptadoresTEF& Adaptadores() {
+  static AdaptadoresTEF adaptadores;
+  return adaptadores;
+}
+
+// Raised on use when nobody registered the adapter: a wiring fault of the
+// program (or of a test), not an outcome for the operator.
+[[noreturn]] void SemAdaptador(const char* qual) {
+  throw std::logic_error(std::string("TEF adapter not registered (DefinirAdaptadoresTEF): ") + qual);
 }
 
 // Settings written on Windows name folders as "C:\Tef_Dial\Resp\": the same
@@ -86,9 +98,19 @@ std::string DataHoje() { return AgoraFormatado("%d%m%Y"); }
 TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
                                std::shared_ptr<IImpressoraFiscalTEF> pCupomAcbr, DependenciasTEF dependencias)
     : dep_(std::move(dependencias)), FImpressoraFiscal(std::move(pCupomAcbr)) {
+  AdaptadoresTEF adaptadores;
+  {
+    std::lock_guard lock(guardaAdaptadores);
+    adaptadores = Adaptadores();
+  }
   if (!dep_.aviso) dep_.aviso = std::make_shared<AvisoTEFSemJanela>();
-  if (!dep_.imprimirTexto) dep_.imprimirTexto = ImprimirTexto;
-  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = ImpressoraPadrao;
+  if (!dep_.imprimirTexto) dep_.imprimirTexto = adaptadores.imprimirTexto;
+  if (!dep_.imprimirTexto)
+    dep_.imprimirTexto = [](const std::string&, const std::string&, const std::string&) -> int {
+      SemAdaptador("imprimirTexto");
+    };
+  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = adaptadores.impressoraPadrao;
+  if (!dep_.impressoraPadrao) dep_.impressoraPadrao = []() -> std::string { SemAdaptador("impressoraPadrao"); };
   if (!dep_.esperar)
     dep_.esperar = [](int ms) {
       if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -128,7 +150,8 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
     // 8: the automation prints different customer and shop copies (PayGo).
     configuracao.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", payGo ? 8 : 0};
     configuracao.vendaConcluida = dep_.vendaConcluida;
-    FACBrTEF = std::make_unique<ComponenteTEFArquivos>(configuracao);
+    if (!adaptadores.criarComponente) SemAdaptador("criarComponente");
+    FACBrTEF = adaptadores.criarComponente(configuracao);
   }
   if (FACBrTEF) {
     InstalarEventos();
@@ -138,6 +161,11 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
 
 TControllerTEF::~TControllerTEF() {
   if (FACBrTEF) FACBrTEF->Desinicializar();
+}
+
+void DefinirAdaptadoresTEF(AdaptadoresTEF adaptadores) {
+  std::lock_guard lock(guardaAdaptadores);
+  Adaptadores() = std::move(adaptadores);
 }
 
 std::string TControllerTEF::RetornaListaTEF() { return "Nenhum\r\nTefDial\r\nPayGo"; }

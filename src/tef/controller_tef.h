@@ -33,6 +33,18 @@ struct DependenciasTEF {
   std::function<bool(const std::string& venda)> vendaConcluida;
 };
 
+// The concrete parts of the process, chosen by app at start (the manager's
+// file-exchange component, the CUPS queue); tests register their own. A
+// member of DependenciasTEF given to one controller wins over these.
+struct AdaptadoresTEF {
+  std::function<std::unique_ptr<ITEF>(const ConfiguracaoTEF&)> criarComponente;
+  std::function<int(const std::string& impressora, const std::string& texto,
+                    const std::string& titulo)>
+      imprimirTexto;
+  std::function<std::string()> impressoraPadrao;
+};
+void DefinirAdaptadoresTEF(AdaptadoresTEF adaptadores);
+
 // Card payments through the shop's TEF manager (TEF Dial or PayGo): card sales
 // inside a coupon or without fiscal printer, the card receipts, confirmations,
 // cancellations, the manager's administrative menu and reprints. Used by one

@@ -81,15 +81,22 @@ TEST_F(VendaTest, OverlappingSalesWaitForEachOtherAndNeverMixTheirCoupons) {
 }
 
 TEST_F(VendaTest, BackOfficeDownDuringTheReportGetsSixAttemptsAndTheAnswerIsUnaffected) {
-  servico_.RoteiroSimulador(
+  const std::string foraDoAr =
       R"({"method":"POST","path":"/quelmar/cupom/v1/atualizarcupom","status":500,)"
-      R"("body":"{\"codigo\":500,\"mensagem\":\"fora do ar\",\"json\":\"\"}"})");
+      R"("body":"{\"codigo\":500,\"mensagem\":\"fora do ar\",\"json\":\"\"}")";
+  // The back office holds the first attempt until released below, far longer
+  // than the client waits for the sale's answer: an answer that waited for
+  // the report would never come.
+  servico_.RoteiroSimulador(foraDoAr + R"(,"delay_ms":600000,"times":1})");
   Iniciar();
-  auto inicio = std::chrono::steady_clock::now();
   auto r = Venda(Cupom(503, {Pagamento("DINHEIRO", 15)}));
-  auto duracao = std::chrono::steady_clock::now() - inicio;
   EXPECT_FALSE(r["erroCupom"]) << r.dump();
-  EXPECT_LT(duracao, std::chrono::seconds(5));  // the answer does not wait for the attempts
+  // A second attempt only starts after the first one ended: it is still held.
+  EXPECT_LE(Chamadas("/quelmar/cupom/v1/atualizarcupom").size(), 1u);
+  // Releases the held attempt (it fails); the next ones fail at once. The
+  // service pauses a second before each new attempt.
+  servico_.ClienteSimulador().Delete("/__sim/script");
+  servico_.RoteiroSimulador(foraDoAr + "}");
   ASSERT_TRUE(Aguardar([&] { return Chamadas("/quelmar/cupom/v1/atualizarcupom").size() >= 6; }, 15000));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(Chamadas("/quelmar/cupom/v1/atualizarcupom").size(), 6u);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "servico_teste.h"
+#include "support/ci/ambiente_ci.h"
 
 namespace zandrino::teste {
 namespace {
@@ -32,7 +33,10 @@ chamar().then(t => document.getElementById('r').textContent = 'fim:' + t)
 }
 
 TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
-  if (!std::filesystem::exists("/usr/bin/chromium")) GTEST_SKIP() << "chromium is not installed";
+  if (!std::filesystem::exists("/usr/bin/chromium")) {
+    if (EmIntegracaoContinua()) FAIL() << ProgramaAusente("/usr/bin/chromium", "not installed");
+    GTEST_SKIP() << ProgramaAusente("/usr/bin/chromium", "not installed");
+  }
   ServicoTeste servico;
   servico.IniciarSimulador();
   ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();

@@ -14,6 +14,7 @@
 #include "platform/base/erro.h"
 #include "platform/printing/impressoras.h"
 #include "simulador_tef.h"
+#include "support/ci/ambiente_ci.h"
 #include "support/cups/cups_temporario.h"
 
 namespace zandrino {
@@ -83,6 +84,15 @@ class ControllerTEFTeste : public ::testing::Test {
     char modelo[] = "/tmp/tef-controller-XXXXXX";
     pasta_ = std::string(mkdtemp(modelo)) + "/";
     DefinirPrograma(pasta_, "zandrino");
+    // The real exchange component (against the simulated manager) and the
+    // real CUPS queue, as the program registers them.
+    AdaptadoresTEF reais;
+    reais.criarComponente = [](const ConfiguracaoTEF& c) -> std::unique_ptr<ITEF> {
+      return std::make_unique<ComponenteTEFArquivos>(c);
+    };
+    reais.imprimirTexto = ImprimirTexto;
+    reais.impressoraPadrao = ImpressoraPadrao;
+    DefinirAdaptadoresTEF(std::move(reais));
     fs::create_directories(pasta_ + "req");
     fs::create_directories(pasta_ + "resp");
     // Print failures are logged: their Datadog records stay on loopback.
@@ -472,7 +482,8 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   try {
     cups = std::make_unique<teste::CupsTemporario>();
   } catch (const std::exception& erro) {
-    GTEST_SKIP() << "cupsd indisponível: " << erro.what();
+    if (teste::EmIntegracaoContinua()) FAIL() << teste::ProgramaAusente("cupsd", erro.what());
+    GTEST_SKIP() << teste::ProgramaAusente("cupsd", erro.what());
   }
   cups->AdicionarImpressora("Recibos");
   Ini("Impressora", "Recibos");
@@ -494,5 +505,14 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   tef->EnviarCNF("0", "v");
 }
 
+// Only the program picks the real parts: a controller with none registered
+// refuses to start instead of reaching for the exchange folders itself.
+TEST_F(ControllerTEFTeste, SemAdaptadoresRegistradosNenhumComponenteRealEhEscolhido) {
+  DefinirAdaptadoresTEF({});
+  EXPECT_THROW(Novo("PAYGO"), std::logic_error);
+  EXPECT_TRUE(simulador_->Recebidos().empty());
+}
+
 }  // namespace
 }  // namespace zandrino
+

@@ -28,6 +28,8 @@ std::string NomePrograma() {
   return nomePrograma;
 }
 
+std::string CaminhoIni() { return PastaPrograma() + NomePrograma() + ".ini"; }
+
 bool RodandoEmDepurador() {
   std::ifstream status("/proc/self/status");
   std::string linha;

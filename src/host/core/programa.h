@@ -14,6 +14,9 @@ std::string PastaPrograma();
 // folder are named after it.
 std::string NomePrograma();
 
+// The main settings file: the program's folder, the program's name, ".ini".
+std::string CaminhoIni();
+
 // True when a debugger (or any tracer) is attached to this process.
 bool RodandoEmDepurador();
 

@@ -1,15 +1,26 @@
 #include "host/log/envio_datadog.h"
 
+#include "host/core/programa.h"
 #include "host/core/versao.h"
 #include "host/json/datadog.h"
 #include "host/json/mapeador.h"
-#include "host/settings/settings.h"
 #include "platform/http_client/cliente_http.h"
+#include "platform/ini/ini_profile.h"
 
 namespace zandrino {
 namespace {
 constexpr const char* UrlPadrao = "https://http-intake.logs.datadoghq.com/v1/input";
 constexpr const char* ChavePadrao = "c90e3b6d21f4a58e7c0b9d3f6a2e1c47";
+
+// Read afresh for every record, straight from the main settings file: the
+// settings library logs its own failures, so the log must not need it.
+std::string LerDestino(const std::string& chave, const std::string& padrao) {
+  try {
+    return LerPerfilIni(CaminhoIni(), "DATADOG", chave, padrao);
+  } catch (const std::exception&) {
+    return padrao;
+  }
+}
 }  // namespace
 
 EnvioDatadog& EnvioDatadog::Instancia() {
@@ -87,14 +98,13 @@ std::string EnvioDatadog::RegistroDescartados(uint64_t quantos) {
 
 bool EnvioDatadog::Enviar(const std::string& corpoJson) {
   try {
-    const std::string ini = CaminhoIni();
     PedidoHttp pedido;
     pedido.metodo = "POST";
-    pedido.url = LerIni("DATADOG", "URL", ini, UrlPadrao);
+    pedido.url = LerDestino("URL", UrlPadrao);
     pedido.cabecalhos = {{"Accept", "*/*"},
                          {"Accept-Encoding", "gzip, deflate, br"},
                          {"Connection", "keep-alive"},
-                         {"DD-API-KEY", LerIni("DATADOG", "API_KEY", ini, ChavePadrao)},
+                         {"DD-API-KEY", LerDestino("API_KEY", ChavePadrao)},
                          {"Content-Type", "application/json"}};
     pedido.corpo = corpoJson;
     pedido.timeoutMs = 15000;

@@ -27,8 +27,6 @@ std::string ParaTextoVisivel(const std::string& texto) {
 
 }  // namespace
 
-std::string CaminhoIni() { return PastaPrograma() + NomePrograma() + ".ini"; }
-
 std::string CaminhoQuelmarIni() { return PastaPrograma() + "quelmar.ini"; }
 
 std::string CaminhoArquivoIni(const std::string& arquivo) {

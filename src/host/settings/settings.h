@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-namespace zandrino {
+// CaminhoIni (the main settings file) lives with the program's folder.
+#include "host/core/programa.h"
 
-// The main settings file: the program's folder, the program's name, ".ini".
-std::string CaminhoIni();
+namespace zandrino {
 
 // The maker's shared settings file "quelmar.ini" (section Proxy), kept in the
 // program's folder on this system.

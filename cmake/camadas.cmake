@@ -1,0 +1,218 @@
+# Layering, enforced by the compiler: a library sees its own headers and those
+# of the libraries it links, nothing else of src/.
+#
+# exportar_cabecalhos(ALVO [DAS_FONTES] [CABECALHOS a.h b.h ...])
+#
+# For a library in src/<a>/<b>, the folder ${PROJECT_BINARY_DIR}/exports/ALVO
+# gets <a>/<b>/ holding links to the library's headers, and becomes the
+# library's PUBLIC include folder, so includes keep their spelling
+# ("host/http/resposta.h"). Without options the whole source folder is the
+# library's (one link to the folder, so a new header needs no edit here).
+# When a folder holds more than one library, DAS_FONTES exports the header
+# named after each of the library's sources (x.cpp -> x.h) and CABECALHOS adds
+# headers with no source of their own; each header is then linked on its own.
+#
+# Nothing else puts src/ on an include path: a sideways or upward include
+# (a header of a library not linked) fails to compile.
+
+# A link at `link` to `alvo`; one pointing elsewhere (a checkout that moved)
+# is replaced.
+function(_ligar alvo link)
+  if(IS_SYMLINK ${link})
+    file(READ_SYMLINK ${link} _atual)
+    if(_atual STREQUAL alvo)
+      return()
+    endif()
+    file(REMOVE ${link})
+  endif()
+  file(CREATE_LINK ${alvo} ${link} SYMBOLIC)
+endfunction()
+
+function(exportar_cabecalhos alvo)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "DAS_FONTES" "" "CABECALHOS")
+  file(RELATIVE_PATH _relativa ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(_relativa MATCHES "^\\.\\.")
+    message(FATAL_ERROR "exportar_cabecalhos(${alvo}): ${CMAKE_CURRENT_SOURCE_DIR} is not under src/")
+  endif()
+  set(_raiz ${PROJECT_BINARY_DIR}/exports/${alvo})
+  set(_destino ${_raiz}/${_relativa})
+  get_filename_component(_pai ${_destino} DIRECTORY)
+  file(MAKE_DIRECTORY ${_pai})
+
+  if(NOT ARG_DAS_FONTES AND NOT ARG_CABECALHOS)
+    # The whole folder. A per-file folder left by an earlier configure goes
+    # first (only its links: never a recursive removal through a link).
+    if(IS_DIRECTORY ${_destino} AND NOT IS_SYMLINK ${_destino})
+      file(GLOB _velhos ${_destino}/*)
+      file(REMOVE ${_velhos})
+      file(REMOVE_RECURSE ${_destino})  # empty by now, and not a link
+    endif()
+    _ligar(${CMAKE_CURRENT_SOURCE_DIR} ${_destino})
+  else()
+    set(_cabecalhos ${ARG_CABECALHOS})
+    if(ARG_DAS_FONTES)
+      get_target_property(_fontes ${alvo} SOURCES)
+      foreach(_fonte ${_fontes})
+        get_filename_component(_nome ${_fonte} NAME_WE)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_nome}.h)
+          list(APPEND _cabecalhos ${_nome}.h)
+        endif()
+      endforeach()
+    endif()
+    if(IS_SYMLINK ${_destino})
+      file(REMOVE ${_destino})
+    endif()
+    file(MAKE_DIRECTORY ${_destino})
+    # Links of headers that left the library (moved, renamed) go.
+    file(GLOB _existentes RELATIVE ${_destino} ${_destino}/*)
+    foreach(_existente ${_existentes})
+      if(NOT _existente IN_LIST _cabecalhos)
+        file(REMOVE ${_destino}/${_existente})
+      endif()
+    endforeach()
+    foreach(_cabecalho ${_cabecalhos})
+      if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_cabecalho})
+        message(FATAL_ERROR "exportar_cabecalhos(${alvo}): no ${_cabecalho} in ${CMAKE_CURRENT_SOURCE_DIR}")
+      endif()
+      _ligar(${CMAKE_CURRENT_SOURCE_DIR}/${_cabecalho} ${_destino}/${_cabecalho})
+    endforeach()
+    # A header added to the folder (or a source to the list) re-runs the
+    # configure, so the links follow.
+    file(GLOB _todos CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  target_include_directories(${alvo} PUBLIC $<BUILD_INTERFACE:${_raiz}>)
+  set_property(GLOBAL APPEND PROPERTY ZANDRINO_BIBLIOTECAS ${alvo})
+endfunction()
+
+# Links that break the layering and are allowed for now, "from->to", each
+# with the reason where it is added. Each one is a debt with an owner.
+set_property(GLOBAL PROPERTY ZANDRINO_LIGACOES_PERMITIDAS "")
+function(permitir_ligacao de para)
+  set_property(GLOBAL APPEND PROPERTY ZANDRINO_LIGACOES_PERMITIDAS "${de}->${para}")
+endfunction()
+
+# The layer of a src/ folder: platform < host < subsystems < gui < app.
+function(_camada_de pasta saida_camada saida_area)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR}/src ${pasta})
+  string(REGEX REPLACE "/.*" "" _area "${_rel}")
+  if(_area STREQUAL "platform")
+    set(_camada 0)
+  elseif(_area STREQUAL "host")
+    set(_camada 1)
+  elseif(_area STREQUAL "gui")
+    set(_camada 3)
+  elseif(_area STREQUAL "app")
+    set(_camada 4)
+  else()
+    set(_camada 2)
+  endif()
+  set(${saida_camada} ${_camada} PARENT_SCOPE)
+  set(${saida_area} ${_area} PARENT_SCOPE)
+endfunction()
+
+function(_ligacoes_diretas alvo saida)
+  get_target_property(_privadas ${alvo} LINK_LIBRARIES)
+  get_target_property(_publicas ${alvo} INTERFACE_LINK_LIBRARIES)
+  set(_todas)
+  foreach(_l ${_privadas} ${_publicas})
+    if(_l IN_LIST _bibliotecas AND NOT _l IN_LIST _todas)
+      list(APPEND _todas ${_l})
+    endif()
+  endforeach()
+  set(${saida} ${_todas} PARENT_SCOPE)
+endfunction()
+
+# Depth-first walk; a library met again while on the path closes a cycle.
+function(_procurar_ciclo alvo caminho)
+  list(APPEND caminho ${alvo})
+  _ligacoes_diretas(${alvo} _deps)
+  foreach(_d ${_deps})
+    if(_d IN_LIST caminho)
+      list(JOIN caminho " -> " _texto)
+      message(FATAL_ERROR "Library cycle: ${_texto} -> ${_d}")
+    endif()
+    get_property(_visitado GLOBAL PROPERTY _ZANDRINO_VISITADO_${_d})
+    if(NOT _visitado)
+      _procurar_ciclo(${_d} "${caminho}")
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY _ZANDRINO_VISITADO_${alvo} TRUE)
+endfunction()
+
+# Every target of a folder and the folders below it.
+function(_alvos_de pasta saida)
+  get_property(_alvos DIRECTORY ${pasta} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subpastas DIRECTORY ${pasta} PROPERTY SUBDIRECTORIES)
+  foreach(_sub ${_subpastas})
+    _alvos_de(${_sub} _mais)
+    list(APPEND _alvos ${_mais})
+  endforeach()
+  set(${saida} ${_alvos} PARENT_SCOPE)
+endfunction()
+
+# Refuses the old way back in: src/ as an include folder (it would let every
+# consumer include anything), or a library of src/ that exports nothing.
+function(verificar_pastas_incluidas)
+  get_property(_bibliotecas GLOBAL PROPERTY ZANDRINO_BIBLIOTECAS)
+  _alvos_de(${PROJECT_SOURCE_DIR} _alvos)
+  set(_erros)
+  foreach(_alvo ${_alvos})
+    get_target_property(_tipo ${_alvo} TYPE)
+    if(NOT _tipo MATCHES "LIBRARY|EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(_privadas ${_alvo} INCLUDE_DIRECTORIES)
+    get_target_property(_publicas ${_alvo} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(_pasta ${_privadas} ${_publicas})
+      string(REGEX REPLACE "/$" "" _pasta "${_pasta}")
+      if(_pasta STREQUAL "${PROJECT_SOURCE_DIR}/src" OR _pasta STREQUAL "$<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>")
+        list(APPEND _erros "${_alvo} puts src/ on its include path: link the libraries it needs instead")
+      endif()
+    endforeach()
+    get_target_property(_pasta_alvo ${_alvo} SOURCE_DIR)
+    string(FIND "${_pasta_alvo}/" "${PROJECT_SOURCE_DIR}/src/" _em_src)
+    if(_em_src EQUAL 0 AND NOT _alvo IN_LIST _bibliotecas)
+      list(APPEND _erros "${_alvo} (in src/) does not call exportar_cabecalhos(${_alvo})")
+    endif()
+  endforeach()
+  if(_erros)
+    list(REMOVE_DUPLICATES _erros)
+    list(JOIN _erros "\n  " _texto)
+    message(FATAL_ERROR "Include folders against the layering:\n  ${_texto}")
+  endif()
+endfunction()
+
+# Called once every library exists: refuses a configure with a link that
+# points up (host -> a subsystem, a subsystem -> gui), sideways between two
+# subsystems, or round in a cycle.
+function(verificar_camadas)
+  get_property(_bibliotecas GLOBAL PROPERTY ZANDRINO_BIBLIOTECAS)
+  get_property(_permitidas GLOBAL PROPERTY ZANDRINO_LIGACOES_PERMITIDAS)
+  set(_erros)
+  foreach(_alvo ${_bibliotecas})
+    get_target_property(_pasta ${_alvo} SOURCE_DIR)
+    _camada_de(${_pasta} _camada _area)
+    _ligacoes_diretas(${_alvo} _deps)
+    foreach(_d ${_deps})
+      get_target_property(_pasta_d ${_d} SOURCE_DIR)
+      _camada_de(${_pasta_d} _camada_d _area_d)
+      set(_errada FALSE)
+      if(_camada_d GREATER _camada)
+        set(_errada TRUE)
+      elseif(_camada EQUAL 2 AND _camada_d EQUAL 2 AND NOT _area STREQUAL _area_d)
+        set(_errada TRUE)
+      endif()
+      if(_errada AND NOT "${_alvo}->${_d}" IN_LIST _permitidas)
+        list(APPEND _erros "${_alvo} (${_area}) links ${_d} (${_area_d})")
+      endif()
+    endforeach()
+  endforeach()
+  if(_erros)
+    list(JOIN _erros "\n  " _texto)
+    message(FATAL_ERROR "Links against the layering (platform < host < subsystems < gui < app):\n  ${_texto}")
+  endif()
+  foreach(_alvo ${_bibliotecas})
+    _procurar_ciclo(${_alvo} "")
+  endforeach()
+  verificar_pastas_incluidas()
+endfunction()

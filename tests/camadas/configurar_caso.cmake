@@ -1,0 +1,41 @@
+# Writes a small project with libraries in src/host, src/tef and src/cfe,
+# linked as the case CASO says, and configures it with the layering rules.
+# Prints CONFIGURADO when the configure passed; the configure's own error
+# otherwise.
+file(REMOVE_RECURSE ${PASTA})
+set(_ligacoes "")
+if(CASO STREQUAL "ascendente")
+  set(_ligacoes "target_link_libraries(zhost_a PRIVATE ztef_b)")
+elseif(CASO STREQUAL "lateral")
+  set(_ligacoes "target_link_libraries(ztef_b PRIVATE zcfe_c)")
+elseif(CASO STREQUAL "ciclo")
+  set(_ligacoes "target_link_libraries(zhost_a PRIVATE zhost_d)\ntarget_link_libraries(zhost_d PRIVATE zhost_a)")
+elseif(CASO STREQUAL "src_inteira")
+  set(_ligacoes "target_include_directories(zcfe_c PUBLIC \${PROJECT_SOURCE_DIR}/src)")
+elseif(CASO STREQUAL "permitida")
+  set(_ligacoes "target_link_libraries(ztef_b PRIVATE zhost_a zcfe_c)\npermitir_ligacao(ztef_b zcfe_c)")
+endif()
+foreach(_lib host/a:zhost_a host/d:zhost_d tef/b:ztef_b cfe/c:zcfe_c)
+  string(REPLACE ":" ";" _partes ${_lib})
+  list(GET _partes 0 _pasta)
+  list(GET _partes 1 _nome)
+  file(WRITE ${PASTA}/src/${_pasta}/${_nome}.h "#pragma once\n")
+  file(WRITE ${PASTA}/src/${_pasta}/${_nome}.c "int ${_nome}(void) { return 0; }\n")
+  file(WRITE ${PASTA}/src/${_pasta}/CMakeLists.txt
+       "add_library(${_nome} STATIC ${_nome}.c)\nexportar_cabecalhos(${_nome})\n")
+endforeach()
+file(WRITE ${PASTA}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(caso LANGUAGES C)
+include(${REGRAS})
+foreach(_p host/a host/d tef/b cfe/c)
+  add_subdirectory(src/\${_p})
+endforeach()
+${_ligacoes}
+verificar_camadas()
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${PASTA} -B ${PASTA}/build
+                RESULT_VARIABLE _resultado OUTPUT_VARIABLE _saida ERROR_VARIABLE _erro)
+message("${_erro}")
+if(_resultado EQUAL 0)
+  message("CONFIGURADO")
+endif()
