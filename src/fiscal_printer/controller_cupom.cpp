@@ -393,6 +393,7 @@ void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal& pNaoFiscal) {
     ExigirStatusOk(ecf.FechaNaoFiscal(pNaoFiscal.FObservacao), "Fechar comprovante não fiscal");
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
+    ecf.CancelaNaoFiscalAberto();  // a receipt left open would block cash in and out
     throw EZandrino(erro.what());
   }
 }
@@ -412,22 +413,11 @@ void TControllerCupom::RelatorioNaoFiscalRec(const TDadosBaixa& pDadosBaixa) {
                    "Pagamento não fiscal");
     ExigirStatusOk(ecf.FechaNaoFiscal(fechamento), "Fechar comprovante não fiscal");
     if (pDadosBaixa.Flista.size() == 2) {
-      std::vector<std::string> linhas;
-      std::string atual;
-      for (char c : pDadosBaixa.Flista[1]) {
-        if (c == '\n') {
-          if (!atual.empty() && atual.back() == '\r') atual.pop_back();
-          linhas.push_back(atual);
-          atual.clear();
-        } else {
-          atual += c;
-        }
-      }
-      if (!atual.empty()) linhas.push_back(atual);
-      ExigirStatusOk(ecf.RelatorioGerencial(linhas, 1), "Relatório gerencial");
+      ExigirStatusOk(ecf.RelatorioGerencial(DividirLinhas(pDadosBaixa.Flista[1]), 1), "Relatório gerencial");
     }
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
+    ecf.CancelaNaoFiscalAberto();  // a receipt left open would block cash in and out
     throw EZandrino(erro.what());
   }
 }
