@@ -89,6 +89,8 @@ void ECFVirtual::Ativar(const ParametrosConexaoECF& parametros) {
       ++memoria->geracao;
       memoria->entradasDiario = 0;
       GravarMemoria(caminho, *memoria);
+      if (TemDiario(caminho))
+        throw EECF("ECF Virtual: não foi possível apagar o diário do cupom aberto em " + caminho);
     }
     CompletarMFD(caminho, *memoria);
   } else {

@@ -266,10 +266,9 @@ Memoria LerMemoria(const std::string& pasta) {
 
 void GravarMemoria(const std::string& pasta, const Memoria& m) {
   GravarArquivoAtomico(pasta + "/estado.json", nlohmann::json(m).dump(1, ' ', false, kTrocarUtf8Invalido));
-  // The saved state has a new generation: a crash before this leaves journal
-  // lines that reading skips.
-  if (::unlink(ArquivoDiario(pasta).c_str()) != 0 && errno != ENOENT)
-    throw EZandrino("Erro ao apagar o arquivo \"" + ArquivoDiario(pasta) + "\": " + std::strerror(errno));
+  // The saved state has a new generation: journal lines left by a crash
+  // before this (or a failed removal) are skipped when the state is read.
+  ::unlink(ArquivoDiario(pasta).c_str());
 }
 
 bool TemDiario(const std::string& pasta) { return ::access(ArquivoDiario(pasta).c_str(), F_OK) == 0; }
