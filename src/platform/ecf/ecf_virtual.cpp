@@ -30,8 +30,15 @@ void ECFVirtual::Alterar(const std::function<void(Memoria&, Contexto&)>& acao) {
   VerificarCapacidades(*memoria_, m);
   // The state first: a crash before the MFD line leaves a document that
   // activation writes again (CompletarMFD), never an MFD record of a state
-  // that was not saved.
-  GravarMemoria(pasta_, m);
+  // that was not saved. While the coupon stays open a command is one line of
+  // its journal; anything else saves the whole state (and ends the journal).
+  if (AnexarDiario(pasta_, *memoria_, m)) {
+    ++m.entradasDiario;
+  } else {
+    m.geracao = memoria_->geracao + 1;
+    m.entradasDiario = 0;
+    GravarMemoria(pasta_, m);
+  }
   *memoria_ = std::move(m);
   if (c.documentoFinal) AnexarMFD(pasta_, *c.documentoFinal);
   if (!c.fita.empty()) {
@@ -75,6 +82,15 @@ void ECFVirtual::Ativar(const ParametrosConexaoECF& parametros) {
       memoria = std::make_unique<Memoria>(LerMemoria(caminho));
     } catch (const std::exception& e) {
       throw EECF(std::string("ECF Virtual: memória fiscal ilegível em ") + arquivo + ": " + e.what());
+    }
+    // The open coupon's journal is folded into the state, so that new lines
+    // never follow one a crash cut short.
+    if (TemDiario(caminho)) {
+      ++memoria->geracao;
+      memoria->entradasDiario = 0;
+      GravarMemoria(caminho, *memoria);
+      if (TemDiario(caminho))
+        throw EECF("ECF Virtual: não foi possível apagar o diário do cupom aberto em " + caminho);
     }
     CompletarMFD(caminho, *memoria);
   } else {

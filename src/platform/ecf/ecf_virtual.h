@@ -16,7 +16,9 @@ struct Contexto;
 // A complete fiscal printer in software, for shops and tests without the
 // device. Its port is a folder: the fiscal memory, the counters and the
 // programmed tables live in "estado.json" there (every change written
-// atomically, so a crash at any point leaves the last complete state), every
+// atomically, so a crash at any point leaves the last complete state; while a
+// coupon is open its commands are appended, fsynced, to "cupom_aberto.jsonl"
+// instead, and folded into "estado.json" when it ends), every
 // document "printed" is appended line by line to "fita.txt", and finished
 // documents are kept in "mfd.jsonl" (the MFD) for the fiscal files.
 //

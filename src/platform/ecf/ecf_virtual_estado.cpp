@@ -1,6 +1,12 @@
 #include "platform/ecf/ecf_virtual_estado.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <tuple>
 #include <ctime>
 #include <random>
 #include <sstream>
@@ -9,6 +15,7 @@
 
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
+#include "platform/base/erro.h"
 #include "platform/base/texto.h"
 
 namespace zandrino::ecf_virtual {
@@ -31,7 +38,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Memoria, numSerie, cnpj, ie, num
                                                 dataHoraSB, coo, ccf, cro, crz, gnf, grg, cdc, cooInicial, gt,
                                                 horarioVerao, arredonda, diaMovimento, diaUltimaZ, totais, aliquotas,
                                                 formas, cnfs, relatorios, doc, ultimoDoc, reducoes,
-                                                ultimoRegistroMFD)
+                                                ultimoRegistroMFD, geracao)
 
 namespace {
 
@@ -59,6 +66,130 @@ std::string CnpjAleatorio() {
   base += digito(base, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
   base += digito(base, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
   return base;
+}
+
+std::string ArquivoDiario(const std::string& pasta) { return pasta + "/cupom_aberto.jsonl"; }
+
+// The parts of the state a journal line does not carry.
+auto ForaDoDiario(const Memoria& m) {
+  return std::tie(m.numSerie, m.cnpj, m.ie, m.numECF, m.numLoja, m.versaoSB, m.mfAdicional, m.dataHoraSB, m.coo, m.ccf,
+                  m.cro, m.crz, m.gnf, m.grg, m.cdc, m.cooInicial, m.horarioVerao, m.arredonda, m.diaMovimento,
+                  m.diaUltimaZ, m.relatorios, m.ultimoDoc, m.reducoes, m.ultimoRegistroMFD, m.geracao);
+}
+
+auto ItemSemCancelado(const ItemV& i) {
+  return std::tie(i.codigo, i.descricao, i.unidade, i.totalizador, i.qtdMil, i.unitMil, i.bruto, i.desconto,
+                  i.acrescimo);
+}
+
+// The same coupon stays open; its items and lines only grew, and old items
+// changed at most by being cancelled.
+bool SoOCupomMudou(const Memoria& a, const Memoria& b) {
+  if (a.doc.tipo != "CF" || b.doc.tipo != "CF" || a.doc.coo != b.doc.coo) return false;
+  if (ForaDoDiario(a) != ForaDoDiario(b)) return false;
+  if (b.doc.itens.size() < a.doc.itens.size() || b.doc.linhas.size() < a.doc.linhas.size()) return false;
+  for (size_t i = 0; i < a.doc.itens.size(); ++i) {
+    const ItemV& x = a.doc.itens[i];
+    const ItemV& y = b.doc.itens[i];
+    if (ItemSemCancelado(x) != ItemSemCancelado(y) || (x.cancelado && !y.cancelado)) return false;
+  }
+  for (size_t i = 0; i < a.doc.linhas.size(); ++i)
+    if (a.doc.linhas[i] != b.doc.linhas[i]) return false;
+  return true;
+}
+
+DocV SemListas(const DocV& d) {
+  DocV s;
+  s.tipo = d.tipo;
+  s.fase = d.fase;
+  s.coo = d.coo;
+  s.ccf = d.ccf;
+  s.gnf = d.gnf;
+  s.grg = d.grg;
+  s.cdc = d.cdc;
+  s.crz = d.crz;
+  s.dataHora = d.dataHora;
+  s.cpf = d.cpf;
+  s.nome = d.nome;
+  s.endereco = d.endereco;
+  s.pagamentos = d.pagamentos;
+  s.descAcr = d.descAcr;
+  s.contribuicoes = d.contribuicoes;
+  s.cancelado = d.cancelado;
+  s.troco = d.troco;
+  s.cooReferencia = d.cooReferencia;
+  return s;
+}
+
+// Applies one journal line of the state's generation; false when it does not
+// follow the state (then it and the rest are left out).
+bool AplicarEntrada(Memoria& m, const nlohmann::json& e) {
+  try {
+    if (m.doc.tipo != "CF" || e.at("n").get<int>() != m.entradasDiario + 1 || e.at("coo").get<int>() != m.doc.coo ||
+        e.at("desde").get<size_t>() != m.doc.itens.size() || e.at("desdeLinhas").get<size_t>() != m.doc.linhas.size())
+      return false;
+    auto itens = e.at("itens").get<std::vector<ItemV>>();
+    auto linhas = e.at("linhas").get<std::vector<std::string>>();
+    auto cancelados = e.at("cancelados").get<std::vector<size_t>>();
+    DocV doc = e.at("doc").get<DocV>();
+    auto totais = e.at("totais").get<std::map<std::string, int64_t>>();
+    auto gt = e.at("gt").get<int64_t>();
+    auto aliquotas = e.at("aliquotas").get<std::vector<AliqV>>();
+    auto formas = e.at("formas").get<std::vector<FormaV>>();
+    auto cnfs = e.at("cnfs").get<std::vector<CnfV>>();
+    for (size_t i : cancelados)
+      if (i >= m.doc.itens.size()) return false;
+    for (size_t i : cancelados) m.doc.itens[i].cancelado = true;
+    doc.itens = std::move(m.doc.itens);
+    doc.linhas = std::move(m.doc.linhas);
+    for (auto& i : itens) doc.itens.push_back(std::move(i));
+    for (auto& l : linhas) doc.linhas.push_back(std::move(l));
+    m.doc = std::move(doc);
+    m.totais = std::move(totais);
+    m.gt = gt;
+    m.aliquotas = std::move(aliquotas);
+    m.formas = std::move(formas);
+    m.cnfs = std::move(cnfs);
+    ++m.entradasDiario;
+    return true;
+  } catch (const nlohmann::json::exception&) {
+    return false;
+  }
+}
+
+// Appends to a file and waits until the bytes (and, for a new file, its name
+// in the folder) are on the disk.
+void AnexarDuravel(const std::string& caminho, const std::string& texto) {
+  bool novo = ::access(caminho.c_str(), F_OK) != 0;
+  int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) throw EZandrino("Erro ao abrir o arquivo \"" + caminho + "\": " + std::strerror(errno));
+  const off_t inicio = ::lseek(fd, 0, SEEK_END);
+  auto falhar = [&] {
+    std::string erro = std::strerror(errno);
+    // A line left half written would join the next one: cut it off.
+    if (inicio >= 0 && ::ftruncate(fd, inicio) == 0) ::fdatasync(fd);
+    ::close(fd);
+    throw EZandrino("Erro ao gravar o arquivo \"" + caminho + "\": " + erro);
+  };
+  const char* dados = texto.data();
+  size_t restante = texto.size();
+  while (restante > 0) {
+    ssize_t escrito = ::write(fd, dados, restante);
+    if (escrito < 0 && errno == EINTR) continue;
+    if (escrito < 0) falhar();
+    dados += escrito;
+    restante -= static_cast<size_t>(escrito);
+  }
+  if (::fdatasync(fd) != 0) falhar();
+  ::close(fd);
+  if (novo) {
+    std::string pasta = caminho.substr(0, caminho.find_last_of('/'));
+    int dir = ::open(pasta.empty() ? "." : pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
 }
 
 }  // namespace
@@ -115,11 +246,56 @@ Memoria MemoriaNova(DataHoraECF agora) {
 }
 
 Memoria LerMemoria(const std::string& pasta) {
-  return nlohmann::json::parse(LerArquivo(pasta + "/estado.json")).get<Memoria>();
+  Memoria m = nlohmann::json::parse(LerArquivo(pasta + "/estado.json")).get<Memoria>();
+  std::istringstream diario(LerArquivo(ArquivoDiario(pasta)));
+  std::string linha;
+  while (std::getline(diario, linha)) {
+    nlohmann::json e;
+    try {
+      e = nlohmann::json::parse(linha);
+    } catch (const std::exception&) {
+      break;  // the line a crash cut short: its command never took effect
+    }
+    // Lines of an older generation are already in the saved state.
+    if (!e.is_object()) break;
+    if (e.value("g", -1) != m.geracao) continue;
+    if (!AplicarEntrada(m, e)) break;
+  }
+  return m;
 }
 
 void GravarMemoria(const std::string& pasta, const Memoria& m) {
   GravarArquivoAtomico(pasta + "/estado.json", nlohmann::json(m).dump(1, ' ', false, kTrocarUtf8Invalido));
+  // The saved state has a new generation: journal lines left by a crash
+  // before this (or a failed removal) are skipped when the state is read.
+  ::unlink(ArquivoDiario(pasta).c_str());
+}
+
+bool TemDiario(const std::string& pasta) { return ::access(ArquivoDiario(pasta).c_str(), F_OK) == 0; }
+
+bool AnexarDiario(const std::string& pasta, const Memoria& a, const Memoria& b) {
+  if (!SoOCupomMudou(a, b)) return false;
+  const size_t n = a.doc.itens.size();
+  nlohmann::json e = {{"g", a.geracao},
+                      {"n", a.entradasDiario + 1},
+                      {"coo", b.doc.coo},
+                      {"desde", n},
+                      {"desdeLinhas", a.doc.linhas.size()},
+                      {"itens", std::vector<ItemV>(b.doc.itens.begin() + static_cast<std::ptrdiff_t>(n), b.doc.itens.end())},
+                      {"linhas", std::vector<std::string>(b.doc.linhas.begin() + static_cast<std::ptrdiff_t>(a.doc.linhas.size()),
+                                                          b.doc.linhas.end())},
+                      {"doc", SemListas(b.doc)},
+                      {"totais", b.totais},
+                      {"gt", b.gt},
+                      {"aliquotas", b.aliquotas},
+                      {"formas", b.formas},
+                      {"cnfs", b.cnfs}};
+  std::vector<size_t> cancelados;
+  for (size_t i = 0; i < n; ++i)
+    if (!a.doc.itens[i].cancelado && b.doc.itens[i].cancelado) cancelados.push_back(i);
+  e["cancelados"] = cancelados;
+  AnexarDuravel(ArquivoDiario(pasta), e.dump(-1, ' ', false, kTrocarUtf8Invalido) + "\n");
+  return true;
 }
 
 std::vector<DocV> LerMFD(const std::string& pasta) {

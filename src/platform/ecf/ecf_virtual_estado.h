@@ -17,12 +17,14 @@ struct AliqV {
   int64_t aliq = 0;  // 1800 = 18 %
   std::string tipo = "T";
   int64_t total = 0;
+  bool operator==(const AliqV&) const = default;
 };
 
 struct FormaV {
   std::string desc;
   bool vinc = true;
   int64_t total = 0;
+  bool operator==(const FormaV&) const = default;
 };
 
 struct CnfV {
@@ -30,23 +32,27 @@ struct CnfV {
   std::string tipo = "+";  // "-" for money leaving the till (sangria)
   int64_t total = 0;
   int contador = 0;
+  bool operator==(const CnfV&) const = default;
 };
 
 struct RgV {
   std::string desc;
   int contador = 0;
+  bool operator==(const RgV&) const = default;
 };
 
 struct ItemV {
   std::string codigo, descricao, unidade, totalizador;
   int64_t qtdMil = 0, unitMil = 0, bruto = 0, desconto = 0, acrescimo = 0;
   bool cancelado = false;
+  bool operator==(const ItemV&) const = default;
 };
 
 struct PagV {
   std::string forma;
   int64_t valor = 0;
   std::string obs;
+  bool operator==(const PagV&) const = default;
 };
 
 // One document: the one being printed, or one kept in the MFD.
@@ -67,6 +73,7 @@ struct DocV {
   int64_t troco = 0;
   int cooReferencia = 0;  // the coupon a linked receipt or cancellation refers to
   std::vector<std::string> linhas;
+  bool operator==(const DocV&) const = default;
 };
 
 // One entry of the fiscal memory (also the "last Z" data).
@@ -79,6 +86,7 @@ struct ReducaoV {
   std::vector<AliqV> aliquotas;
   std::vector<FormaV> formas;
   std::vector<CnfV> cnfs;
+  bool operator==(const ReducaoV&) const = default;
 };
 
 // The whole device: identification, counters, the day's totals, the tables,
@@ -103,6 +111,11 @@ struct Memoria {
   // before the MFD line is written, and activation writes it again when a
   // crash came in between.
   DocV ultimoRegistroMFD;
+  // Bumped by every full save of the state: the open coupon's journal
+  // (AnexarDiario) extends only the generation it was written for.
+  int geracao = 0;
+  // Journal entries applied on top of the saved state (not saved itself).
+  int entradasDiario = 0;
 };
 
 // What one command leaves to do once its new state is saved.
@@ -127,8 +140,19 @@ DataHoraECF RelogioDe(const std::string& pasta);
 // A new device: random serial number, CNPJ and IE, and the tables of a
 // typical shop.
 Memoria MemoriaNova(DataHoraECF agora);
-Memoria LerMemoria(const std::string& pasta);     // raises when unreadable
-void GravarMemoria(const std::string& pasta, const Memoria& m);  // atomically
+// The saved state plus the open coupon's journal ("cupom_aberto.jsonl");
+// a torn last journal line is ignored. Raises when the state is unreadable.
+Memoria LerMemoria(const std::string& pasta);
+// Saves the whole state atomically, then drops the journal, which the saved
+// state includes. `m.geracao` must differ from the journal's.
+void GravarMemoria(const std::string& pasta, const Memoria& m);
+// While a coupon stays open, a command that only sold or cancelled items,
+// subtotalled, paid or named the consumer is kept as one fsynced line of the
+// journal instead of a rewrite of the whole state, so each item costs the
+// same however long the coupon is. Returns false, writing nothing, when the
+// change from `antes` to `depois` is not of that kind.
+bool AnexarDiario(const std::string& pasta, const Memoria& antes, const Memoria& depois);
+bool TemDiario(const std::string& pasta);
 // Documents of the MFD ("mfd.jsonl"), one per COO, in COO order.
 std::vector<DocV> LerMFD(const std::string& pasta);
 void AnexarMFD(const std::string& pasta, const DocV& documento);

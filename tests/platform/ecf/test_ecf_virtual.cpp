@@ -315,6 +315,73 @@ TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeix
   EXPECT_NE(LerArquivo((pasta_ / "espelho.txt").string()).find("CUPOM CANCELADO"), std::string::npos);
 }
 
+TEST_F(ECFVirtualTest, CupomAbertoSobreviveAoCorteDeEnergiaComOsMesmosItensETotais) {
+  struct Caso {
+    const char* nome;
+    bool cortarUltimaLinha;  // the power went while the last item was written
+  };
+  for (const Caso caso : {Caso{"diario inteiro", false}, Caso{"ultima linha do diario cortada", true}}) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    CupomSimples(25);
+    ecf_->AbreCupom("", "", "");
+    const std::string estadoAberto = Estado();
+    ecf_->VendeItem("1", "A", "18,00", 2, 5, 0, "UN", "$", "D", -1);
+    ecf_->VendeItem("2", "B", "12,00", 1, 7.5, 0.5, "UN", "$", "D", -1);
+    ecf_->VendeItem("3", "C", "FF", 3, 1.25, 0, "UN", "$", "D", -1);
+    ecf_->CancelaItemVendido(2);
+    ecf_->IdentificaConsumidor("12345678909", "FULANO", "");
+    // Each item is one line of the coupon's journal, not a rewrite of the state.
+    EXPECT_EQ(Estado(), estadoAberto);
+    const auto antes = ecf_->DadosReducaoZ();
+    const double subtotal = ecf_->Subtotal();
+    const std::string diario = (pasta_ / "cupom_aberto.jsonl").string();
+    const std::string linhas = LerArquivo(diario);
+    ASSERT_FALSE(linhas.empty());
+    if (caso.cortarUltimaLinha) {
+      ecf_->VendeItem("4", "D", "18,00", 1, 100, 0, "UN", "$", "D", -1);
+      std::string comItem = LerArquivo(diario);
+      GravarArquivoAtomico(diario, comItem.substr(0, linhas.size() + (comItem.size() - linhas.size()) / 2));
+    }
+    ecf_.release();  // power lost: no Desativar
+
+    ecf_ = Novo();
+    auto depois = ecf_->DadosReducaoZ();
+    EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);
+    EXPECT_DOUBLE_EQ(ecf_->Subtotal(), subtotal);
+    EXPECT_DOUBLE_EQ(depois.vendaBruta, antes.vendaBruta);
+    EXPECT_DOUBLE_EQ(depois.grandeTotal, antes.grandeTotal);
+    EXPECT_DOUBLE_EQ(depois.cancelamentoICMS, antes.cancelamentoICMS);
+    EXPECT_DOUBLE_EQ(depois.descontoICMS, antes.descontoICMS);
+    EXPECT_DOUBLE_EQ(SomaTotalizadores(depois), SomaTotalizadores(antes));
+    EXPECT_THROW(ecf_->CancelaItemVendido(4), EECF);  // the cut item was never sold
+    EXPECT_THROW(ecf_->CancelaItemVendido(2), EECF);  // already cancelled
+
+    // Selling goes on where it stopped, and survives another power loss.
+    ecf_->VendeItem("5", "E", "18,00", 1, 1, 0, "UN", "$", "D", -1);
+    ecf_.release();
+    ecf_ = Novo();
+    EXPECT_DOUBLE_EQ(ecf_->Subtotal(), subtotal + 1);
+    ecf_->SubtotalizaCupom(0, "");
+    ecf_->EfetuaPagamento("01", subtotal + 1, "", false);
+    ecf_->FechaCupom("");
+    EXPECT_FALSE(fs::exists(diario));
+    EXPECT_EQ(ecf_->DadosReducaoZ().coo, depois.coo);  // the same coupon was closed
+
+    PeriodoMFD periodo;
+    periodo.porCOO = true;
+    periodo.cooInicial = 1;
+    periodo.cooFinal = 999;
+    ecf_->EspelhoMFD(periodo, (pasta_ / "espelho.txt").string());
+    std::string espelho = LerArquivo((pasta_ / "espelho.txt").string());
+    for (const char* linha : {"001 1 A", "002 2 B", "003 3 C", "CANCELAMENTO ITEM 002", "CPF/CNPJ consumidor: 12345678909",
+                              "004 5 E"})
+      EXPECT_NE(espelho.find(linha), std::string::npos) << linha;
+    EXPECT_EQ(espelho.find("4 D"), std::string::npos);
+  }
+}
+
 TEST_F(ECFVirtualTest, MemoriaFiscalIlegivelNaoESubstituida) {
   ecf_.reset();
   GravarArquivoAtomico((pasta_ / "estado.json").string(), "lixo");
