@@ -147,11 +147,17 @@ TEST_F(PoliticaTest, AccessLogCutsBodiesMasksSecretsAndEscapesControls) {
                             std::string(10 * 1024 * 1024, 'x') + "\"}";
   const std::string pedido =
       "POST /conexao/conexao?%61uthorization=Basic%20cXVlbG1hcjp0b2JydXZh&Token=tk-secreto&marca=1 HTTP/1.1\r\n"
-      "Host: 127.0.0.1\r\nUser-Agent: agente\x1b[2J\x1b]0;titulo\x07" "fim\r\nContent-Type: application/json\r\n"
+      "Host: 127.0.0.1\r\nUser-Agent: agente\tfim\r\nContent-Type: application/json\r\n"
       "Content-Length: " +
       std::to_string(corpo.size()) + "\r\nConnection: close\r\n\r\n" + corpo;
   const std::string resposta = PedidoBruto("127.0.0.1", servico_->PortaServico(), pedido);
   EXPECT_EQ(StatusDe(resposta), 405) << resposta.substr(0, 200);
+  // Escape sequences in a header never get as far as the log: the request is refused.
+  const std::string comEscape = PedidoBruto(
+      "127.0.0.1", servico_->PortaServico(),
+      "GET /conexao/conexao?marca=2 HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: a\x1b[2J\x1b]0;t\x07z\r\n"
+      "Connection: close\r\n\r\n");
+  EXPECT_EQ(StatusDe(comEscape), 400) << comEscape.substr(0, 200);
 
   std::time_t agora = std::time(nullptr);
   std::tm local{};
@@ -168,7 +174,7 @@ TEST_F(PoliticaTest, AccessLogCutsBodiesMasksSecretsAndEscapesControls) {
   EXPECT_NE(linha.find(R"("Request: {"usuario":"ana","senha":"***","cvv":"***","dados":"xxx)"), std::string::npos)
       << linha;
   EXPECT_NE(linha.find("bytes omitidos]\""), std::string::npos);
-  EXPECT_NE(linha.find("agente\\x1B[2J\\x1B]0;titulo\\x07fim"), std::string::npos) << linha;
+  EXPECT_NE(linha.find("agente\\tfim"), std::string::npos) << linha;
   for (const char* segredo : {"cXVlbG1hcjp0b2JydXZh", "tk-secreto", "s3gr3d0-json", "\x1b"})
     EXPECT_EQ(log.find(segredo), std::string::npos) << segredo;
 }
