@@ -17,8 +17,11 @@ JOBS="${FUZZ_JOBS:-2}"
 case "$SECONDS_EACH" in ''|*[!0-9]*) echo "usage: scripts/fuzz.sh [seconds]" >&2; exit 2;; esac
 
 scripts/install-deps.sh
+# The flags of scripts/test.sh --sanitize: the libraries come from ccache
+# when that build ran first.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZANDRINO_FUZZ=ON -DZANDRINO_TESTS=OFF >/dev/null
+  -DZANDRINO_FUZZ=ON -DZANDRINO_TESTS=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build build-fuzz -j2 --target fuzzers
 
 HARNESSES=()
