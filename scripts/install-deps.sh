@@ -14,6 +14,8 @@ PACKAGES=(
   qt6-base-dev xvfb xauth
   socat p7zip-full
   wrk procps
+  # clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for their stacks
+  clang libclang-rt-14-dev llvm
   chromium
 )
 

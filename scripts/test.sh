@@ -2,11 +2,35 @@
 # Builds Zandrino and runs the whole test suite on a fresh Debian 12 machine.
 # Every service the tests need (back-office simulator, TEF manager simulator,
 # a private CUPS daemon, headless Chromium) is started by the tests themselves.
+#
+#   scripts/test.sh [ctest arguments]             build/, the README's test command
+#   scripts/test.sh --sanitize [ctest arguments]  build-asan/: everything built with
+#                                                 AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "${1:-}" != "--sanitize" ]; then
+  scripts/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j2
+  cd build
+  ctest --output-on-failure -j2 --timeout 900 "$@"
+  exit
+fi
+shift
+
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
-cd build
+# clang, -O1 and line tables: the flags of scripts/fuzz.sh, so the two builds
+# share their objects through ccache; still enough for readable stacks.
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DZANDRINO_SANITIZE=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG"
+cmake --build build-asan -j2
+# Every program the tests start (the service, the simulators) is the
+# sanitized build and stops at its first finding. Suppressions only cover
+# reports from libraries that are not ours (see the file).
+SUPPRESSIONS="$PWD/scripts/sanitize"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPPRESSIONS/ubsan.supp"
+cd build-asan
 ctest --output-on-failure -j2 --timeout 900 "$@"

@@ -12,7 +12,7 @@ using FalhasVendaTest = FixtureCupom;
 TEST_F(FalhasVendaTest, FailuresBeforeTheCloseCancelTheCouponAndKeepTheSaleAsCancelled) {
   struct Caso {
     const char* nome;
-    nlohmann::json pagamentos;
+    std::vector<nlohmann::json> pagamentos;
     const char* mensagem;
     bool cartaoDesfeito;  // an approved card was undone
   };

@@ -87,7 +87,8 @@ nlohmann::json FixtureCupom::Venda(const nlohmann::json& cupom, int* status) {
   return json;
 }
 
-nlohmann::json FixtureCupom::Cupom(int codVenda, nlohmann::json pagamentos, double troco) {
+nlohmann::json FixtureCupom::Cupom(int codVenda, const std::vector<nlohmann::json>& pagamentos,
+                                   double troco) {
   return {{"codVenda", codVenda},
           {"cNPJ", ""},
           {"itens",
@@ -95,7 +96,7 @@ nlohmann::json FixtureCupom::Cupom(int codVenda, nlohmann::json pagamentos, doub
              {"valor", 10}, {"unidade", "UN"}},
             {{"codITVenda", 2}, {"codigo", "R2"}, {"descricao", "REFRIGERANTE"}, {"iCMS", "FF"}, {"quantidade", 2},
              {"valor", 2.5}, {"unidade", "UN"}}}},
-          {"formaPagamento", pagamentos},
+          {"formaPagamento", nlohmann::json(pagamentos)},
           {"valorTroco", troco},
           {"mensagem", "VOLTE SEMPRE"}};
 }

@@ -35,7 +35,10 @@ class FixtureCupom : public ::testing::Test {
 
   // A coupon with two items (10,00 at 18 % and 2 x 2,50 FF: 15,00) and the
   // given payments.
-  static nlohmann::json Cupom(int codVenda, nlohmann::json pagamentos, double troco = 0);
+  // A list of payments, never one json: "{Pagamento(...)}" as a json would be
+  // an array with gcc and the payment object itself with clang.
+  static nlohmann::json Cupom(int codVenda, const std::vector<nlohmann::json>& pagamentos,
+                              double troco = 0);
   static nlohmann::json Pagamento(const std::string& descricao, double valor, bool cartao = false);
 
   void RegrasTEF(const RegrasSimulador& regras) { tef_->DefinirRegras(regras); }

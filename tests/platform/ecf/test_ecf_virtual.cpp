@@ -7,6 +7,7 @@
 #include <regex>
 #include <sstream>
 #include <numeric>
+#include <vector>
 
 #include "platform/base/arquivo_atomico.h"
 #include "platform/ecf/componente_ecf.h"
@@ -292,8 +293,10 @@ TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeix
   auto antes = ecf_->DadosReducaoZ();
   auto serie = ecf_->Identificacao().numSerie;
   // Power lost: the object goes away without Desativar, a temporary file of
-  // an interrupted write and half an MFD line are left behind.
-  ecf_.release();
+  // an interrupted write and half an MFD line are left behind. It is never
+  // destroyed, but stays referenced so that leak checkers see it as kept.
+  static auto* semEnergia = new std::vector<ComponenteECF*>;
+  semEnergia->push_back(ecf_.release());
   GravarArquivoAtomico((pasta_ / "estado.json.tmp.1.0").string(), "{\"coo\":");
   AnexarLinha((pasta_ / "mfd.jsonl").string(), "{\"tipo\":\"CF\",\"co");
 
