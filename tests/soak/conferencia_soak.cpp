@@ -70,6 +70,14 @@ Documento DocumentoDe(const nlohmann::json& d) {
   return doc;
 }
 
+// The kind of a mismatch: its text with the numbers taken out.
+std::string Tipo(const std::string& texto) { return std::regex_replace(texto, std::regex("[0-9]+([.,][0-9]+)?"), "#"); }
+
+void Falhar(ResultadoConferencia& r, const std::string& onde, const std::string& texto) {
+  r.falhas.push_back(onde.empty() ? texto : onde + ": " + texto);
+  ++r.tipos[Tipo(texto)];
+}
+
 struct Impressora {
   nlohmann::json estado;
   std::map<int, Documento> porCoo;  // the last record of each COO, the open document included
@@ -154,7 +162,7 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     auto json = nlohmann::json::parse(texto, nullptr, false);
     auto cod = CodVendaDe(texto);
     if (!cod)
-      r.falhas.push_back("VENDA file without a sale number: " + caminho);
+      Falhar(r, "", "VENDA file without a sale number: " + caminho);
     else
       arquivosVenda[*cod].push_back(json.is_object() ? json : nlohmann::json::object());
   }
@@ -162,12 +170,12 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     if (auto cod = CodVendaDe(LerTexto(caminho)))
       ++canceladasRestantes[*cod];
     else
-      r.falhas.push_back("CANCELADA file without a sale number: " + caminho);
+      Falhar(r, "", "CANCELADA file without a sale number: " + caminho);
   for (const auto& caminho : loja.Arquivos("PENDENTE_"))
     if (auto cod = CodVendaDe(LerTexto(caminho)))
       pendentes[*cod] = caminho;
     else
-      r.falhas.push_back("PENDENTE file left without a sale number: " + caminho);
+      Falhar(r, "", "PENDENTE file left without a sale number: " + caminho);
 
   // What the back office was told.
   std::map<int, int> atualizacoes, cancelamentos;
@@ -177,14 +185,14 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     if (auto cod = CodVendaDe(c.value("body", ""))) ++cancelamentos[*cod];
 
   Impressora impressora = LerImpressora(loja);
-  for (const auto& f : impressora.falhas) r.falhas.push_back("printer: " + f);
+  for (const auto& f : impressora.falhas) Falhar(r, "", "printer: " + f);
   std::map<int, int> canceladoPor;  // coupon COO -> COO of the cancellation that names it
   for (const auto& [coo, doc] : impressora.porCoo)
     if (doc.tipo == "CAN") canceladoPor[doc.cooReferencia] = coo;
 
   std::set<std::string> nsusDeVendas;
   for (const auto& v : vendas) {
-    auto falha = [&](const std::string& texto) { r.falhas.push_back(v.Nome() + ": " + texto); };
+    auto falha = [&](const std::string& texto) { Falhar(r, v.Nome(), texto); };
     const int cod = v.codVenda;
     ++conta["sales " + v.tipo];
     if (!v.plano.empty()) ++conta["kill planned at " + v.plano];
@@ -199,9 +207,6 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
             ", atualizarcupom: " + std::to_string(atualizacoes[cod]) +
             ") and as a cancellation (cancelarvenda: " + std::to_string(cancelamentos[cod]) +
             ", CANCELADA files left: " + std::to_string(canceladasRestantes[cod]) + ")");
-    if (!comoVenda && !comoCancelamento)
-      falha(std::string("ended as neither a sale nor a cancellation") +
-            (pendentes.count(cod) ? " (its PENDENTE file is still there)" : ""));
     if (pendentes.count(cod)) falha("its pending record was left behind: " + pendentes[cod]);
     if (nVenda > 1) falha(std::to_string(nVenda) + " VENDA files");
     if (comoVenda && nVenda == 0) falha("atualizarcupom was sent but no VENDA file exists");
@@ -222,6 +227,7 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
 
     // What the printer did with it.
     std::vector<const Documento*> fechados, cancelados;
+    bool abertoNaImpressora = false;
     for (const auto& [coo, doc] : impressora.porCoo) {
       if (doc.tipo != "CF") continue;
       bool daJanela = coo > v.cooAntes && coo <= v.cooFim;
@@ -234,7 +240,10 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
         falha("its items are on coupon COO " + std::to_string(coo) + ", opened during another sale");
         continue;
       }
-      if (doc.aberto) continue;  // reported below, once
+      if (doc.aberto) {  // reported below, once
+        abertoNaImpressora = true;
+        continue;
+      }
       if (doc.cancelado || canceladoPor.count(coo))
         cancelados.push_back(&doc);
       else
@@ -312,26 +321,44 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     }
     if (comoCancelamento && !comoVenda && !cobrados.empty())
       falha("reported as a cancellation but the manager charged " + Lista({cobrados.begin(), cobrados.end()}));
+
+    // No record at all is right only for a sale that never reached the
+    // printer nor the manager (killed before its coupon opened).
+    if (!comoVenda && !comoCancelamento) {
+      std::vector<std::string> rastros;
+      if (!fechados.empty()) rastros.push_back("the printer closed coupon COO " + coos(fechados));
+      if (!cancelados.empty()) rastros.push_back("the printer opened and cancelled coupon COO " + coos(cancelados));
+      if (abertoNaImpressora) rastros.push_back("its coupon is still open");
+      if (!v.nsus.empty()) rastros.push_back("the manager approved " + std::to_string(v.nsus.size()) + " card(s)");
+      if (pendentes.count(cod)) rastros.push_back("its pending record is still there");
+      if (v.resposta) rastros.push_back("the service answered it");
+      if (rastros.empty())
+        ++conta["never started (killed before its coupon opened)"];
+      else
+        falha("ended as neither a sale nor a cancellation, though " + Lista(rastros));
+    }
   }
 
   // Cards nobody's sale asked for, or left pending.
   for (const auto& [nsu, t] : livroTEF) {
     if (t.operacao != "CRT" || nsusDeVendas.count(nsu)) continue;
-    r.falhas.push_back("card NSU " + nsu + " (" + Reais(t.centavos) + ") was approved outside every sale" +
-                       (!t.confirmada && !t.desfeita && !t.cancelada ? " and never settled" : ""));
+    Falhar(r, "",
+           "card NSU " + nsu + " (" + Reais(t.centavos) + ") was approved outside every sale" +
+               (!t.confirmada && !t.desfeita && !t.cancelada ? " and never settled" : ""));
   }
 
   // The printer as a whole: nothing open, counters and tape in step.
   const auto& estado = impressora.estado;
   if (estado.is_null()) {
-    r.falhas.push_back("printer: estado.json cannot be read");
+    Falhar(r, "", "printer: estado.json cannot be read");
     return r;
   }
   const auto& aberto = estado.value("doc", nlohmann::json::object());
   if (!aberto.value("tipo", "").empty())
-    r.falhas.push_back("printer: a document is left open (" + aberto.value("tipo", "") + " COO " +
-                       std::to_string(aberto.value("coo", 0)) + ", " +
-                       std::to_string(aberto.value("itens", nlohmann::json::array()).size()) + " items)");
+    Falhar(r, "",
+           "printer: a document is left open (" + aberto.value("tipo", "") + " COO " +
+               std::to_string(aberto.value("coo", 0)) + ", " +
+               std::to_string(aberto.value("itens", nlohmann::json::array()).size()) + " items)");
   const int coo = estado.value("coo", 0), ccf = estado.value("ccf", 0);
   const int64_t gt = estado.value("gt", int64_t{0});
   conta["printer COO"] = coo;
@@ -345,30 +372,29 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
   }
   for (int c = 1; c <= coo; ++c)
     if (cooNaFita[c] != 1)
-      r.falhas.push_back("tape: COO " + std::to_string(c) + " has " + std::to_string(cooNaFita[c]) +
-                         " document headers (estado.json COO " + std::to_string(coo) + ")");
+      Falhar(r, "",
+             "tape: COO " + std::to_string(c) + " has " + std::to_string(cooNaFita[c]) +
+                 " document headers (estado.json COO " + std::to_string(coo) + ")");
   for (const auto& [c, n] : cooNaFita)
-    if (c > coo)
-      r.falhas.push_back("tape: COO " + std::to_string(c) + " printed beyond the counter " + std::to_string(coo));
+    if (c > coo) Falhar(r, "", "tape: COO " + std::to_string(c) + " printed beyond the counter " + std::to_string(coo));
   if (ccfNaFita != ccf)
-    r.falhas.push_back("tape: last CCF " + std::to_string(ccfNaFita) + " but estado.json CCF " + std::to_string(ccf));
+    Falhar(r, "", "tape: last CCF " + std::to_string(ccfNaFita) + " but estado.json CCF " + std::to_string(ccf));
 
   std::set<int> ccfs;
   int64_t bruto = 0;
   for (int c = 1; c <= coo; ++c)
-    if (!impressora.porCoo.count(c)) r.falhas.push_back("MFD: no document with COO " + std::to_string(c));
+    if (!impressora.porCoo.count(c)) Falhar(r, "", "MFD: no document with COO " + std::to_string(c));
   for (const auto& [c, doc] : impressora.porCoo) {
-    if (c > coo)
-      r.falhas.push_back("MFD: document COO " + std::to_string(c) + " beyond the counter " + std::to_string(coo));
+    if (c > coo) Falhar(r, "", "MFD: document COO " + std::to_string(c) + " beyond the counter " + std::to_string(coo));
     if (doc.tipo != "CF") continue;
-    if (!ccfs.insert(doc.ccf).second) r.falhas.push_back("MFD: CCF " + std::to_string(doc.ccf) + " used twice");
+    if (!ccfs.insert(doc.ccf).second) Falhar(r, "", "MFD: CCF " + std::to_string(doc.ccf) + " used twice");
     bruto += doc.bruto;
   }
   if (static_cast<int>(ccfs.size()) != ccf || (!ccfs.empty() && (*ccfs.begin() != 1 || *ccfs.rbegin() != ccf)))
-    r.falhas.push_back("MFD: coupons hold " + std::to_string(ccfs.size()) + " CCFs but estado.json CCF is " +
-                       std::to_string(ccf));
+    Falhar(r, "",
+           "MFD: coupons hold " + std::to_string(ccfs.size()) + " CCFs but estado.json CCF is " + std::to_string(ccf));
   if (bruto != gt)
-    r.falhas.push_back("MFD: items of every coupon add up to " + Reais(bruto) + " but the GT is " + Reais(gt));
+    Falhar(r, "", "MFD: items of every coupon add up to " + Reais(bruto) + " but the GT is " + Reais(gt));
   return r;
 }
 

@@ -34,6 +34,7 @@ std::string CodigoItem(int codVenda, int item);
 
 struct ResultadoConferencia {
   std::vector<std::string> falhas;
+  std::map<std::string, int> tipos;  // mismatches by kind (their text without numbers)
   std::map<std::string, int> contagens;
 };
 

@@ -20,6 +20,8 @@ namespace zandrino::teste {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
+// A sale of at most 10 items and two cards answers in a few seconds.
+constexpr int kRespostaS = 30;
 
 int Ambiente(const char* nome, int padrao) {
   const char* valor = std::getenv(nome);
@@ -193,7 +195,14 @@ TEST(Soak, KilledSalesEndAsExactlyOneSaleOrCancellationAgreeingWithPrinterAndTef
   int reinicios = 0;
   const auto inicioSoak = Relogio::now();
 
+  // A run that would pass ctest's limit stops early, so its report is kept.
+  const auto limite = std::chrono::seconds(Ambiente("ZANDRINO_SOAK_LIMITE_S", 480));
   for (int k = 1; k <= total; ++k) {
+    if (Relogio::now() - inicioSoak > limite) {
+      ADD_FAILURE() << "the soak ran out of its " << limite.count() << " s after " << vendas.size()
+                    << " sales: sales or restarts are too slow";
+      break;
+    }
     VendaSoak v = soak.NovaVenda(1000 + k);
     // The last sale is never killed: it lets a service that recovers at the
     // next sale do so for the one before.
@@ -276,7 +285,7 @@ TEST(Soak, KilledSalesEndAsExactlyOneSaleOrCancellationAgreeingWithPrinterAndTef
     }
 
     const auto inicio = Relogio::now();
-    auto resposta = loja.Post("/cupom/imprimircupom?EMPRESA=7&USUARIO=soak", soak.Corpo(v).dump());
+    auto resposta = loja.Post("/cupom/imprimircupom?EMPRESA=7&USUARIO=soak", soak.Corpo(v).dump(), kRespostaS);
     const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
     respondida = true;
     if (vigia.joinable()) vigia.join();
@@ -294,9 +303,12 @@ TEST(Soak, KilledSalesEndAsExactlyOneSaleOrCancellationAgreeingWithPrinterAndTef
                                   {"mensagemErro", "HTTP " + std::to_string(resposta->status) + " " + resposta->body}};
     }
     if (!v.morte.empty() || !resposta) {
-      // Killed (or gone on its own, which the report then shows as a sale
-      // without an answer and without a kill): start it again, and let the
-      // shop's page connect as it does when the service comes back.
+      // Killed, hung or gone on its own: start it again, and let the shop's
+      // page connect as it does when the service comes back.
+      if (v.morte.empty() && loja.Matar())
+        v.morte = "no answer within " + std::to_string(kRespostaS) + " s, killed then: " + Situacao(loja.EstadoECF());
+      else if (v.morte.empty())
+        v.morte = "nowhere: the service ended on its own";
       loja.Recolher();
       ASSERT_TRUE(loja.Iniciar(&saida)) << saida;
       ++reinicios;
@@ -329,6 +341,7 @@ TEST(Soak, KilledSalesEndAsExactlyOneSaleOrCancellationAgreeingWithPrinterAndTef
             << " s" << std::endl;
   for (const auto& [nome, n] : resultado.contagens) std::cout << "soak:   " << nome << ": " << n << std::endl;
   std::cout << "soak: " << Contar(resultado.falhas.size(), "mismatches") << std::endl;
+  for (const auto& [tipo, n] : resultado.tipos) std::cout << "soak:   " << n << " x " << tipo << std::endl;
   for (const auto& falha : resultado.falhas) ADD_FAILURE() << falha;
   if (!resultado.falhas.empty()) std::cout << "soak: repeat with ZANDRINO_SOAK_SEED=" << semente << std::endl;
 }
