@@ -370,9 +370,15 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     ++cooNaFita[c];
     ccfNaFita = std::max(ccfNaFita, f);
   }
+  // The sale during which a COO was used, for the report.
+  auto durante = [&](int c) {
+    for (const auto& v : vendas)
+      if (c > v.cooAntes && c <= v.cooFim) return v.Nome();
+    return std::string();
+  };
   for (int c = 1; c <= coo; ++c)
     if (cooNaFita[c] != 1)
-      Falhar(r, "",
+      Falhar(r, durante(c),
              "tape: COO " + std::to_string(c) + " has " + std::to_string(cooNaFita[c]) +
                  " document headers (estado.json COO " + std::to_string(coo) + ")");
   for (const auto& [c, n] : cooNaFita)
@@ -383,7 +389,7 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
   std::set<int> ccfs;
   int64_t bruto = 0;
   for (int c = 1; c <= coo; ++c)
-    if (!impressora.porCoo.count(c)) Falhar(r, "", "MFD: no document with COO " + std::to_string(c));
+    if (!impressora.porCoo.count(c)) Falhar(r, durante(c), "MFD: no document with COO " + std::to_string(c));
   for (const auto& [c, doc] : impressora.porCoo) {
     if (c > coo) Falhar(r, "", "MFD: document COO " + std::to_string(c) + " beyond the counter " + std::to_string(coo));
     if (doc.tipo != "CF") continue;
