@@ -8,6 +8,8 @@
 
 #include "fiscal_printer/controller_cupom.h"
 #include "fiscal_printer/reenvio_canceladas.h"
+#include "fiscal_printer/rotas_cupom.h"
+#include "host/sale/caixa.h"
 #include "host/core/requisicao.h"
 #include "host/log/log.h"
 #include "host/settings/settings.h"
@@ -79,42 +81,53 @@ TemporizadorReenvio& Temporizador() {
 void DefinirFonteAvisoTEF(std::function<std::shared_ptr<IAvisoTEF>()> fonte) { FonteAviso() = std::move(fonte); }
 
 void PrepararControladores() {
-  const std::string ini = CaminhoIni();
-  auto cupom = TControllerCupom::Processo();
-  if (!cupom) {
-    cupom = std::make_shared<TControllerCupom>(TControllerCupom::EquipamentoDasConfiguracoes());
-    TControllerCupom::DefinirProcesso(cupom);
-  }
+  // At the checkout: the TEF controller is replaced only once no request
+  // holds it, so two components never share one exchange folder.
+  Caixa::Processo().Executar([] {
+    const std::string ini = CaminhoIni();
+    auto cupom = TControllerCupom::Processo();
+    if (!cupom) {
+      cupom = std::make_shared<TControllerCupom>(TControllerCupom::EquipamentoDasConfiguracoes());
+      TControllerCupom::DefinirProcesso(cupom);
+    }
 
-  TControllerTEF::DefinirProcesso(nullptr);
-  const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
-  if (gerenciador.empty() || gerenciador == "Nenhum") return;
-  int espera = InteiroOu(LerIni("TEF", "Timeout", ini, "0"), 0);
-  if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
-  IImpressoraFiscalTEF* impressora =
-      LerIni("ECF", "Modelo", ini, "") == "Nenhum" ? nullptr : &cupom->ImpressoraTEF();
-  try {
-    DependenciasTEF dependencias;
-    if (FonteAviso()) dependencias.aviso = FonteAviso()();
-    TControllerTEF::DefinirProcesso(
-        std::make_shared<TControllerTEF>(Maiusculas(gerenciador), impressora, std::move(dependencias)));
-  } catch (const std::exception& erro) {
-    // Listening goes on without card payments; the TEF routes say so.
-    TLog::SalvarLog(erro);
-  }
+    TControllerTEF::DefinirProcesso(nullptr);
+    const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
+    if (!gerenciador.empty() && gerenciador != "Nenhum") {
+      int espera = InteiroOu(LerIni("TEF", "Timeout", ini, "0"), 0);
+      if (espera > 0) std::this_thread::sleep_for(std::chrono::milliseconds(espera));
+      // The TEF controller keeps the coupon controller alive while it prints on it.
+      std::shared_ptr<IImpressoraFiscalTEF> impressora;
+      if (LerIni("ECF", "Modelo", ini, "") != "Nenhum")
+        impressora = std::shared_ptr<IImpressoraFiscalTEF>(cupom, &cupom->ImpressoraTEF());
+      try {
+        DependenciasTEF dependencias;
+        if (FonteAviso()) dependencias.aviso = FonteAviso()();
+        dependencias.vendaConcluida = TControllerCupom::VendaConcluida;
+        TControllerTEF::DefinirProcesso(
+            std::make_shared<TControllerTEF>(Maiusculas(gerenciador), impressora, std::move(dependencias)));
+      } catch (const std::exception& erro) {
+        // Listening goes on without card payments; the TEF routes say so.
+        TLog::SalvarLog(erro);
+      }
+    }
+    // After the cards of an interrupted sale were settled, before any new sale.
+    RecuperarVendasInterrompidas();
+  });
 }
 
 void LiberarControladores() {
-  if (auto cupom = TControllerCupom::Processo()) {
-    try {
-      cupom->Desativar();
-    } catch (const std::exception& erro) {
-      TLog::SalvarLog(erro);
+  Caixa::Processo().Executar([] {
+    if (auto cupom = TControllerCupom::Processo()) {
+      try {
+        cupom->Desativar();
+      } catch (const std::exception& erro) {
+        TLog::SalvarLog(erro);
+      }
     }
-  }
-  // The TEF controller prints on the fiscal printer: it goes first.
-  TControllerTEF::DefinirProcesso(nullptr);
-  TControllerCupom::DefinirProcesso(nullptr);
+    TControllerTEF::DefinirProcesso(nullptr);
+    TControllerCupom::DefinirProcesso(nullptr);
+  });
 }
 
 void IniciarReenvioCanceladas() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/controladores_processo.h"
+#include "fiscal_printer/rotas_cupom_reporte.h"
 #include "app/rotas.h"
 #include "fiscal_printer/controller_cupom.h"
 #include "gui/janela.h"
@@ -76,6 +77,7 @@ void Fechar(ChaveEscuta& chave) {
   TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
   chave.Parar();
   PararReenvioCanceladas();
+  EncerrarReportesCupom();
   LiberarControladores();
   chave.DescarregarLogAcesso();
   AguardarEnviosDatadog(2000);
@@ -108,6 +110,7 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   };
   acoes.liberarControladores = [] {
     PararReenvioCanceladas();
+    EncerrarReportesCupom();
     LiberarControladores();
   };
   IniciarReenvioCanceladas();

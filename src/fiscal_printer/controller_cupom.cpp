@@ -7,7 +7,9 @@
 
 #include "host/core/programa.h"
 #include "host/integration/documentos.h"
+#include "host/integration/diario_json.h"
 #include "host/integration/funcao_class.h"
+#include "host/integration/pendentes.h"
 #include "host/log/log.h"
 #include "host/operator/operador.h"
 #include "host/settings/settings.h"
@@ -98,8 +100,8 @@ void TControllerCupom::DefinirProcesso(std::shared_ptr<TControllerCupom> control
   ControladorProcesso() = std::move(controlador);
 }
 
-std::unique_lock<std::recursive_mutex> TControllerCupom::TravarVenda() {
-  return std::unique_lock<std::recursive_mutex>(venda_);
+std::string TControllerCupom::ChaveVenda(const std::string& pEmpresa, int32_t codVenda) {
+  return "cupom/" + pEmpresa + "/" + std::to_string(codVenda);
 }
 
 std::shared_ptr<TControllerTEF> TControllerCupom::TEF() {
@@ -108,7 +110,17 @@ std::shared_ptr<TControllerTEF> TControllerCupom::TEF() {
   return tef;
 }
 
-std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std::string& pEmpresa) {
+void TControllerCupom::Anotar(const nlohmann::ordered_json& mudanca) {
+  if (FArquivoPendente.empty()) return;
+  try {
+    AnexarDiario(FArquivoPendente, mudanca);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+}
+
+std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std::string& pEmpresa,
+                                                 const std::string& usuario) {
   std::lock_guard lock(venda_);
   try {
     SalvarJsonVenda(ParaTextoJson(Cupom), std::to_string(Cupom.FCodVenda));
@@ -117,20 +129,28 @@ std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std:
   }
   CupomAcbr_->VerificaCupomAberto();
   FRetornoCupom = std::make_unique<TCupomRetorno>();
+  FArquivoPendente.clear();
   auto& r = *FRetornoCupom;
   r.FCodVenda = Cupom.FCodVenda;
+  r.FEmpresa = pEmpresa;
   try {
     r.FNrSerie = CupomAcbr_->InformacaoECF().NrSerie;
     r.FTotalCupom = 0;
     r.FErroCupom = false;
+    // The journal exists before the coupon opens: a run killed while it opens
+    // still leaves the sale to be cancelled, not forgotten.
+    const std::string pendente = CaminhoPendente(Cupom.FCodVenda);
+    IniciarDiario(pendente, nlohmann::ordered_json::parse(ParaTextoJson(r)));
+    FArquivoPendente = pendente;
+    Anotar({{"marca", "usuario:" + usuario}});
     if (ValidaCPFCNPJ(Cupom.FCNPJ))
       r.FNrCupom = CupomAcbr_->AbreCupom(Cupom.FCNPJ, Cupom.FNome, Cupom.FEndereco);
     else
       r.FNrCupom = CupomAcbr_->AbreCupom("", "", "");
     r.FNrCCF = CupomAcbr_->LerContador("CCF");
     r.FDtHora = CupomAcbr_->LerDataHora();
-    r.FEmpresa = pEmpresa;
-    const std::string pendente = "PENDENTE_" + std::to_string(Cupom.FCodVenda) + ".json";
+    auto cabecalho = nlohmann::ordered_json::parse(ParaTextoJson(r));
+    for (const char* campo : {"nrCupom", "nrCCF", "dtHora"}) Anotar({{"=", campo}, {"valor", cabecalho[campo]}});
     for (const auto& item : Cupom.FItens) {
       std::string aliquota =
           item.FICMS.empty() ? CupomAcbr_->Equipamento().ICMSPadrao : NormalizaAliquota(item.FICMS);
@@ -142,34 +162,60 @@ std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std:
       retorno.FCodITVenda = item.FCodITVenda;
       retorno.FPercICMS = LerNumeroAliquota(aliquota).value_or(0) / 100.0;
       retorno.FCodICMSECF = CupomAcbr_->Equipamento().RetornaCodAli(aliquota);
+      // One line per item, on disk before the next item prints.
+      AnexarDiario(pendente, {{"+", "itens"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(retorno))}});
       r.AddItem(std::move(retorno));
-      TFuncaoClass<TCupomRetorno>::SalvaJsonIntegracao(r, pendente, TTipoArquivo::taECF);
     }
   } catch (const std::exception& erro) {
     r.FErroCupom = true;
     r.FMensagemErro = erro.what();
+    Anotar({{"marca", "cancelando"}});
     CupomAcbr_->VerificaCupomAberto();
+    CancelaPendente(Cupom.FCodVenda);
     TLog::SalvarLog(erro);
   }
-  return ParaTextoJson(r);
+  std::string resposta = ParaTextoJson(r);
+  if (r.FErroCupom) {
+    FRetornoCupom.reset();
+    FArquivoPendente.clear();
+  }
+  return resposta;
+}
+
+bool TControllerCupom::PrimeiraEtapaDe(int32_t codVenda, const std::string& pEmpresa) const {
+  std::lock_guard lock(venda_);
+  return FRetornoCupom && FRetornoCupom->FCodVenda == codVenda && FRetornoCupom->FEmpresa == pEmpresa;
+}
+
+void TControllerCupom::AbandonaCupomFiscal(int32_t codVenda, const std::string& pEmpresa) {
+  std::lock_guard lock(venda_);
+  if (!PrimeiraEtapaDe(codVenda, pEmpresa)) return;
+  Anotar({{"marca", "cancelando"}});
+  CupomAcbr_->VerificaCupomAberto();
+  CancelaPendente(codVenda);
+  FRetornoCupom.reset();
+  FArquivoPendente.clear();
 }
 
 std::string TControllerCupom::FinalizaCupomFiscal(TCupom& Cupom, const std::string& pEmpresa) {
   std::lock_guard lock(venda_);
-  if (!FRetornoCupom) {
-    // Finishing without a first step has no coupon of its own: the answer
-    // still names the sale instead of failing on a missing record.
-    FRetornoCupom = std::make_unique<TCupomRetorno>();
-    FRetornoCupom->FCodVenda = Cupom.FCodVenda;
-    FRetornoCupom->FEmpresa = pEmpresa;
+  if (!PrimeiraEtapaDe(Cupom.FCodVenda, pEmpresa)) {
+    // Finishing would close whatever coupon is open, maybe another sale's.
+    TCupomRetorno recusa;
+    recusa.FCodVenda = Cupom.FCodVenda;
+    recusa.FEmpresa = pEmpresa;
+    recusa.FErroCupom = true;
+    recusa.FMensagemErro = kSemPrimeiraEtapa;
+    return ParaTextoJson(recusa);
   }
-  FinalizarNoRegistro(Cupom);
+  FinalizarNoRegistro(Cupom, ChaveVenda(pEmpresa, Cupom.FCodVenda));
   std::string resposta = ParaTextoJson(*FRetornoCupom);
   FRetornoCupom.reset();
+  FArquivoPendente.clear();
   return resposta;
 }
 
-void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom) {
+void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& chave) {
   auto& r = *FRetornoCupom;
   bool cartaoAberto = false;
   std::shared_ptr<TControllerTEF> tef;
@@ -197,8 +243,10 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom) {
       if (!pagamento.FUsaTEF) continue;
       if (pagamento.FCodMoedaECF.empty()) pagamento.FCodMoedaECF = IndiceForma(ecf, pagamento.FDescricaoMoeda);
       if (!tef) tef = TEF();
-      while (!tef->SolicitaVendaTEF(r.FNrCupom, pagamento.FCodMoedaECF, pagamento.FValor, pagamento.FQtde_Parcela,
-                                    static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao)) {
+      std::optional<TRespostaTEF> aprovado;
+      while (!(aprovado = tef->SolicitaVendaTEF(r.FNrCupom, pagamento.FCodMoedaECF, pagamento.FValor,
+                                                pagamento.FQtde_Parcela,
+                                                static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao, chave))) {
         // With no card approved yet the manager does not ask; without a
         // question here a card that keeps being declined would hold the
         // printer for ever.
@@ -207,34 +255,42 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom) {
           throw EZandrino(motivo.empty() ? "Transação não aprovada." : motivo);
         }
       }
-      TRespostaTEF resposta = tef->RetornoTEF.value_or(TRespostaTEF{});
-      resposta.FCodCondiVenda = pagamento.FCodCondivenda;
-      resposta.FCodMoedaECF = pagamento.FCodMoedaECF;
-      resposta.FValor = pagamento.FValor;
-      r.AddTEF(std::move(resposta));
       cartaoAberto = true;
+      aprovado->FCodCondiVenda = pagamento.FCodCondivenda;
+      aprovado->FCodMoedaECF = pagamento.FCodMoedaECF;
+      aprovado->FValor = pagamento.FValor;
+      Anotar({{"+", "tEF"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(*aprovado))}});
+      r.AddTEF(std::move(*aprovado));
       ++cartao;
     }
 
     if (ecf.FechaCupom(Cupom.FMensagem) && ecf.Equipamento().Modelo != "Bematech")
       ecf.PulaLinhas(ecf.Equipamento().NumLinha);
+    Anotar({{"marca", "fechado"}});
 
     for (const auto& cartaoAprovado : r.FTEF) {
       if (!tef->ImprimirComprovante(r.FNrCupom, cartaoAprovado.FCodMoedaECF, cartaoAprovado.FComprovante,
-                                    cartaoAprovado.FValor, &impressoraTEF_)) {
-        tef->CancelaTransacaoTEF();
+                                    cartaoAprovado.FValor, &impressoraTEF_, false, false, false, chave)) {
+        Anotar({{"marca", "cancelando"}});
+        tef->CancelaTransacaoTEF(chave);
         cartaoAberto = false;
         throw EZandrino("Erro ao Imprimir TEF");
       }
     }
-    if (!r.FTEF.empty()) tef->EnviarCNF(r.FNrCupom);
+    if (!r.FTEF.empty()) {
+      // Written before the confirmation goes out: a run killed from here on
+      // confirms these cards at start and reports the sale.
+      Anotar({{"marca", "confirmando"}});
+      tef->EnviarCNF(r.FNrCupom, chave);
+    }
   } catch (const std::exception& erro) {
     r.FErroCupom = true;
     r.FMensagemErro = erro.what();
     TLog::SalvarLog(erro);
+    Anotar({{"marca", "cancelando"}});
     if (cartaoAberto && tef) {
       try {
-        tef->CancelaTransacaoTEF();
+        tef->CancelaTransacaoTEF(chave);
       } catch (const std::exception& e) {
         TLog::SalvarLog(e);
       }
@@ -255,61 +311,79 @@ std::string TControllerCupom::ReducaoZ(const std::string& pEmpresa, const TDataH
   return CupomAcbr_->ReducaoZ(pEmpresa, DataHora);
 }
 
-#define ZANDRINO_REPASSA(chamada)  \
-  std::lock_guard lock(venda_);    \
-  return CupomAcbr_->chamada;
-
-std::string TControllerCupom::ConectaECF() { ZANDRINO_REPASSA(ConectaECF()) }
-std::string TControllerCupom::Desativar() { ZANDRINO_REPASSA(Desativar()) }
-std::string TControllerCupom::CancelaCupom() { ZANDRINO_REPASSA(CancelaCupom()) }
-std::string TControllerCupom::Estado() { ZANDRINO_REPASSA(Estado()) }
-std::string TControllerCupom::Numcupom() { ZANDRINO_REPASSA(Numcupom()) }
-std::string TControllerCupom::Sangria(double Valor, const std::string& Obs) { ZANDRINO_REPASSA(Sangria(Valor, Obs)) }
-std::string TControllerCupom::Suprimento(double Valor, const std::string& Obs) {
-  ZANDRINO_REPASSA(Suprimento(Valor, Obs))
+// Forwarded one at a time: a reading never interleaves with a coupon step.
+std::string TControllerCupom::ConectaECF() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ConectaECF(); });
 }
-std::string TControllerCupom::FechaRelatorio() { ZANDRINO_REPASSA(FechaRelatorio()) }
+std::string TControllerCupom::Desativar() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.Desativar(); });
+}
+std::string TControllerCupom::CancelaCupom() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.CancelaCupom(); });
+}
+std::string TControllerCupom::Estado() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.Estado(); });
+}
+std::string TControllerCupom::Numcupom() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.Numcupom(); });
+}
+std::string TControllerCupom::Sangria(double Valor, const std::string& Obs) {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.Sangria(Valor, Obs); });
+}
+std::string TControllerCupom::Suprimento(double Valor, const std::string& Obs) {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.Suprimento(Valor, Obs); });
+}
+std::string TControllerCupom::FechaRelatorio() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.FechaRelatorio(); });
+}
 std::string TControllerCupom::RelatorioGerencial(const std::vector<std::string>& Relatorio, int Vias) {
-  ZANDRINO_REPASSA(RelatorioGerencial(Relatorio, Vias))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.RelatorioGerencial(Relatorio, Vias); });
 }
 std::string TControllerCupom::LinhaRelatorioGerencial(const std::string& Linha) {
-  ZANDRINO_REPASSA(LinhaRelatorioGerencial(Linha))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.LinhaRelatorioGerencial(Linha); });
 }
-std::string TControllerCupom::AbreRelatorioGerencial(int Indice) { ZANDRINO_REPASSA(AbreRelatorioGerencial(Indice)) }
+std::string TControllerCupom::AbreRelatorioGerencial(int Indice) {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.AbreRelatorioGerencial(Indice); });
+}
 std::string TControllerCupom::ProgramaRelatorioGerencial(const std::string& Titulo) {
-  ZANDRINO_REPASSA(ProgramaRelatorioGerencial(Titulo))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ProgramaRelatorioGerencial(Titulo); });
 }
-bool TControllerCupom::VerificaCupomAberto() { ZANDRINO_REPASSA(VerificaCupomAberto()) }
+bool TControllerCupom::VerificaCupomAberto() {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.VerificaCupomAberto(); });
+}
 std::string TControllerCupom::LeituraMemoriaFiscal(int inicial, int final, bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscal(inicial, final, simplificada))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.LeituraMemoriaFiscal(inicial, final, simplificada); });
 }
 std::string TControllerCupom::LeituraMemoriaFiscalData(const TDataHora& inicial, const TDataHora& final,
                                                        bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalData(inicial, final, simplificada))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.LeituraMemoriaFiscalData(inicial, final, simplificada); });
 }
 std::string TControllerCupom::LeituraMemoriaFiscalSerial(int inicial, int final, bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerial(inicial, final, simplificada))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.LeituraMemoriaFiscalSerial(inicial, final, simplificada); });
 }
 std::string TControllerCupom::LeituraMemoriaFiscalSerialData(const TDataHora& inicial, const TDataHora& final,
                                                              bool simplificada) {
-  ZANDRINO_REPASSA(LeituraMemoriaFiscalSerialData(inicial, final, simplificada))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.LeituraMemoriaFiscalSerialData(inicial, final, simplificada); });
 }
 std::string TControllerCupom::ArquivoMFDData(const TDataHora& inicial, const TDataHora& final, bool ato1704) {
-  ZANDRINO_REPASSA(ArquivoMFDData(inicial, final, ato1704))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ArquivoMFDData(inicial, final, ato1704); });
 }
 std::string TControllerCupom::ArquivoMFDCOO(int inicial, int final, bool ato1704) {
-  ZANDRINO_REPASSA(ArquivoMFDCOO(inicial, final, ato1704))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ArquivoMFDCOO(inicial, final, ato1704); });
 }
-std::string TControllerCupom::ArquivoMFD_DLL2(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMFD_DLL2(Arquivo)) }
-std::string TControllerCupom::ArquivoMF_DLL(const std::string& Arquivo) { ZANDRINO_REPASSA(ArquivoMF_DLL(Arquivo)) }
+std::string TControllerCupom::ArquivoMFD_DLL2(const std::string& Arquivo) {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ArquivoMFD_DLL2(Arquivo); });
+}
+std::string TControllerCupom::ArquivoMF_DLL(const std::string& Arquivo) {
+  return Repassar([&](TCupomACBR& ecf) { return ecf.ArquivoMF_DLL(Arquivo); });
+}
 std::string TControllerCupom::EspelhoMFDDLLData(const TDataHora& inicial, const TDataHora& final) {
-  ZANDRINO_REPASSA(EspelhoMFDDLLData(inicial, final))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.EspelhoMFDDLLData(inicial, final); });
 }
 std::string TControllerCupom::EspelhoMFDDLLCOO(int inicial, int final) {
-  ZANDRINO_REPASSA(EspelhoMFDDLLCOO(inicial, final))
+  return Repassar([&](TCupomACBR& ecf) { return ecf.EspelhoMFDDLLCOO(inicial, final); });
 }
 
-#undef ZANDRINO_REPASSA
 
 void TControllerCupom::RelatorioNaoFiscal(const TNaoFiscal& pNaoFiscal) {
   std::lock_guard lock(venda_);

@@ -2,7 +2,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "fiscal_printer/cupom_acbr.h"
 #include "fiscal_printer/cupom_class.h"
@@ -17,10 +19,17 @@ class TControllerTEF;
 // runs the card payments, closes and prints the card receipts) and forwards
 // every other fiscal-printer operation to the device wrapper.
 //
-// One sale at a time: the answer record lives between the two steps, so a
-// sale route holds TravarVenda() across both and a second sale waits for it.
-// Every other operation takes the same lock, so a reading or a report never
-// lands in the middle of someone's coupon.
+// One sale at a time: the routes run every operation through the checkout
+// owner (host/sale/caixa.h), so a sale holds the printer and the TEF manager
+// from its first item to its last card confirmation. The answer record of
+// the first step belongs to one sale (company and sale number): only that
+// sale can finish it.
+//
+// The pending file of a sale is a journal (host/integration/diario_json.h):
+// the record, then one line per item printed and per card approved, and the
+// marks "fechado" (coupon closed), "confirmando" (cards about to be
+// confirmed: the sale is done) and "cancelando" (the sale is being undone).
+// RecuperarVendas reads them at start to tell what a killed run really did.
 class TControllerCupom {
  public:
   using FonteTEF = std::function<std::shared_ptr<TControllerTEF>()>;
@@ -38,13 +47,38 @@ class TControllerCupom {
   static std::shared_ptr<TControllerCupom> Processo();
   static void DefinirProcesso(std::shared_ptr<TControllerCupom> controlador);
 
-  // Holds the printer for one whole sale (both steps and their files).
-  std::unique_lock<std::recursive_mutex> TravarVenda();
+  // The key of a sale for its cards and its answer: company and sale number.
+  static std::string ChaveVenda(const std::string& pEmpresa, int32_t codVenda);
 
-  // First step; the TCupomRetorno JSON. Never raises.
-  std::string ImprimeCupomFiscal(const TCupom& Cupom, const std::string& pEmpresa);
-  // Second step; the TCupomRetorno JSON, and the record is dropped. Never raises.
+  // First step; the TCupomRetorno JSON. Never raises. `usuario` is kept in
+  // the pending file for the report made after a restart.
+  std::string ImprimeCupomFiscal(const TCupom& Cupom, const std::string& pEmpresa, const std::string& usuario = {});
+  // Whether the first step of that sale is done and waiting for the second.
+  bool PrimeiraEtapaDe(int32_t codVenda, const std::string& pEmpresa) const;
+  // Second step; the TCupomRetorno JSON, and the record is dropped. Never
+  // raises. A sale without its own first step is refused without touching
+  // the printer (kSemPrimeiraEtapa).
   std::string FinalizaCupomFiscal(TCupom& Cupom, const std::string& pEmpresa);
+  // The page gave up the sale after its first step: its coupon is cancelled.
+  void AbandonaCupomFiscal(int32_t codVenda, const std::string& pEmpresa);
+
+  // A sale left pending by an interrupted run, as the printer and the card
+  // decisions say it ended.
+  struct VendaRecuperada {
+    TCupomRetorno retorno;
+    std::string usuario;
+    bool concluida = false;  // a sale (reported as such); else a cancellation
+  };
+  // Reconciles every pending file with the printer (its COO, whether the
+  // coupon is still open) and the marks of the journal: a finished sale is
+  // answered as a sale and its pending file stays for the caller to replace
+  // with the sale file; anything else has its open coupon cancelled and
+  // becomes a cancelled sale. Run before any other sale, after the TEF
+  // controller settled the cards (see VendaConcluida).
+  std::vector<VendaRecuperada> RecuperarVendas();
+  // For the TEF component at start: whether the sale of that card key had
+  // reached its confirmation before the run was interrupted.
+  static bool VendaConcluida(const std::string& chave);
 
   std::string LeituraX();
   // The Z record's JSON; raises on a device error.
@@ -86,14 +120,28 @@ class TControllerCupom {
 
  private:
   std::shared_ptr<TControllerTEF> TEF();
-  void FinalizarNoRegistro(TCupom& Cupom);
+  void FinalizarNoRegistro(TCupom& Cupom, const std::string& chave);
+  // Notes a step of the current sale in its pending file; a failure is logged
+  // (the sale goes on: the printer is the proof of what was printed).
+  void Anotar(const nlohmann::ordered_json& mudanca);
+  bool CupomFechadoNaImpressora(const std::string& coo);
+  template <class Operacao>
+  auto Repassar(Operacao&& operacao) {
+    std::lock_guard lock(venda_);
+    return operacao(*CupomAcbr_);
+  }
 
-  std::recursive_mutex venda_;
+  mutable std::recursive_mutex venda_;
   std::unique_ptr<TCupomACBR> CupomAcbr_;
   ImpressoraFiscalECF impressoraTEF_;
   FonteTEF tef_;
   std::unique_ptr<TCupomRetorno> FRetornoCupom;
+  std::string FArquivoPendente;  // the journal of FRetornoCupom's sale
 };
+
+// The refusal of a finishing step that has no first step of its own.
+inline constexpr const char* kSemPrimeiraEtapa =
+    "Cupom não finalizado: esta venda não tem cupom aberto neste caixa. Envie a venda completa novamente.";
 
 // The no-manager answer of the card routes.
 inline constexpr const char* kGerenciadorTEFInativo =

@@ -8,6 +8,8 @@
 
 #include "host/core/programa.h"
 #include "host/integration/arquivos.h"
+#include "host/integration/criacao_exclusiva.h"
+#include "platform/base/erro.h"
 #include "host/integration/funcao_class.h"
 #include "host/log/log.h"
 #include "host/web_api/conexao_rest.h"
@@ -71,11 +73,14 @@ void GravarVenda(const std::string& json) {
   localtime_r(&t, &local);
   char carimbo[32];
   std::strftime(carimbo, sizeof carimbo, "%d%m%Y%H%M%S", &local);
-  const std::string base = std::string("VENDA_") + carimbo;
-  std::string nome = base + ".json";
-  for (int n = 2; ExisteArquivoIntegracao(nome, TTipoArquivo::taECF); ++n)
-    nome = base + "_" + std::to_string(n) + ".json";
-  GravarArquivoIntegracao(json + "\n", nome, TTipoArquivo::taECF);
+  const std::string base = DiretorioIntegracao(TTipoArquivo::taECF) + "VENDA_" + carimbo;
+  // Created only when the name is free: two sales finished in the same second
+  // can never take the same file.
+  for (int n = 1; n <= 100000; ++n) {
+    std::string nome = base + (n == 1 ? "" : "_" + std::to_string(n)) + ".json";
+    if (integracao_detalhe::GravarNovoArquivo(nome, json + "\n")) return;
+  }
+  throw EZandrino("Não foi possível gravar o arquivo da venda.");
 }
 
 int ReenviaVendasCanceladas() {

@@ -12,6 +12,8 @@
 #include "fiscal_printer/controller_cupom.h"
 #include "fiscal_printer/reenvio_canceladas.h"
 #include "fiscal_printer/registro_paf.h"
+#include "fiscal_printer/rotas_cupom_reporte.h"
+#include "fiscal_printer/rotas_cupom_respostas.h"
 #include "host/core/estado_processo.h"
 #include "host/core/programa.h"
 #include "host/http/parametros_rota.h"
@@ -19,6 +21,7 @@
 #include "host/integration/pendentes.h"
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
+#include "host/sale/caixa.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
@@ -104,31 +107,18 @@ TCupomRetorno RetornoComErro(const std::string& mensagem) {
   return r;
 }
 
-// Tells the back office about a printed coupon, after the web page has its
-// answer: up to six attempts, one second apart after each failure.
-void ReportarCupom(std::string json, std::string empresa, std::string usuario) {
-  std::thread([json = std::move(json), empresa = std::move(empresa), usuario = std::move(usuario)] {
-    for (int tentativa = 1; tentativa <= 6; ++tentativa) {
-      try {
-        TConexaoREST conexao;
-        conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/atualizarcupom?"), json, {"EMPRESA", "USUARIO"},
-                           Codificados({empresa, usuario}), TTipoRequisicao::Post, 60000);
-        if (conexao.status() == 200) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        TLog::SalvarLogTexto("Erro ao atualizar cupom. Tentiva " + std::to_string(tentativa) +
-                             " da rotina AtualizaDadosCupom");
-        TMensagem mensagem;
-        try {
-          DeJson(conexao.response(), mensagem);
-        } catch (const std::exception&) {
-          mensagem.FMensagem = conexao.response();
-        }
-        if (tentativa == 5) throw EZandrino(mensagem.FMensagem);
-      } catch (const std::exception& erro) {
-        TLog::SalvarLog(EZandrino(std::string("Erro ao Atualizar dados cupom: ") + erro.what()));
-      }
-    }
-  }).detach();
+// The finished sale is on disk before its pending file goes, so a crash in
+// between leaves the sale twice rather than not at all; its answer is kept so
+// a repeat of the sale gets it instead of a second coupon.
+void RegistrarVendaConcluida(const TCupomRetorno& retorno, const std::string& texto, const std::string& usuario) {
+  GravarVenda(texto);
+  try {
+    GuardarRespostaDaVenda(retorno.FEmpresa, retorno.FCodVenda, texto);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+  ExcluiPendente(retorno.FCodVenda);
+  ReportarCupom(texto, retorno.FEmpresa, usuario);
 }
 
 // The finishing step: the coupon's payments, cards and close, then its files.
@@ -144,43 +134,44 @@ void Finalizar(Requisicao& requisicao, Resposta& resposta, TControllerCupom& con
   }
   if (!lido || cupom.FErroCupom) {
     if (lido) {
-      CancelaPendentes();
+      // Only this sale's coupon and pending file: never another sale's.
+      controlador.AbandonaCupomFiscal(cupom.FCodVenda, empresa);
       TLog::SalvarLogTexto("Erro ao imprimir itens do cupom");
     }
     resposta.EnviarJson(ParaTextoJson(RetornoComErro("Ocorreu um erro ao finalizar cupom")));
     return;
   }
+  if (!controlador.PrimeiraEtapaDe(cupom.FCodVenda, empresa)) {
+    TLog::SalvarLogTexto("Finalização recusada: venda " + std::to_string(cupom.FCodVenda) + " sem primeira etapa");
+    resposta.EnviarJson(controlador.FinalizaCupomFiscal(cupom, empresa));
+    return;
+  }
   std::string texto = controlador.FinalizaCupomFiscal(cupom, empresa);
-  resposta.EnviarJson(texto);
   try {
     auto retorno = DeJson<TCupomRetorno>(texto);
-    if (retorno.FErroCupom) {
-      CancelaPendentes();
-      return;
-    }
-    // The finished sale is on disk before its pending file goes, so a crash
-    // in between leaves the sale twice rather than not at all.
-    GravarVenda(texto);
-    ExcluiPendente(retorno.FCodVenda);
-    ReportarCupom(texto, empresa, usuario);
+    if (retorno.FErroCupom)
+      CancelaPendente(retorno.FCodVenda);
+    else
+      RegistrarVendaConcluida(retorno, texto, usuario);
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro, &requisicao);
   }
+  resposta.EnviarJson(texto);
 }
 
 void ConectaECF(Requisicao& requisicao, Resposta& resposta) {
   std::string endereco = ParametroObrigatorio(requisicao, "IP_PORTA");
   resposta.Enviar(Controlador()->ConectaECF());
   EstadoProcesso::Instancia().DefinirServidorAPIWeb(endereco);
-  // After the answer: the web page does not wait for the back office.
-  std::thread([] { ReenviaVendasCanceladas(); }).detach();
+  // The process's resend runs the pass, after the answer: the web page does
+  // not wait for the back office, and no thread outlives the process.
+  HabilitarReenvioCanceladas();
 }
 
 void ImprimirCupom(Requisicao& requisicao, Resposta& resposta) {
   const std::string empresa = ParametroObrigatorio(requisicao, "EMPRESA");
   const std::string usuario = ParametroObrigatorio(requisicao, "USUARIO");
   auto controlador = Controlador();
-  auto venda = controlador->TravarVenda();
   try {
     controlador->ConectaECF();
   } catch (const std::exception& erro) {
@@ -195,7 +186,25 @@ void ImprimirCupom(Requisicao& requisicao, Resposta& resposta) {
     resposta.EnviarJson(ParaTextoJson(RetornoComErro("Ocorreu um erro ao gerar cupom")));
     return;
   }
-  controlador->ImprimeCupomFiscal(cupom, empresa);
+  // The same sale again (sent twice at once, or resent after its answer was
+  // lost): one coupon, and the repeat gets the first answer.
+  if (auto anterior = RespostaDaVenda(empresa, cupom.FCodVenda)) {
+    TLog::SalvarLogTexto("Venda " + std::to_string(cupom.FCodVenda) + " já impressa: resposta repetida");
+    resposta.EnviarJson(*anterior);
+    return;
+  }
+  std::string primeira = controlador->ImprimeCupomFiscal(cupom, empresa, usuario);
+  bool falhou = true;
+  try {
+    falhou = DeJson<TCupomRetorno>(primeira).FErroCupom;
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro, &requisicao);
+  }
+  if (falhou) {
+    // The items did not print: the coupon was cancelled, and the page learns why.
+    resposta.EnviarJson(primeira);
+    return;
+  }
   Finalizar(requisicao, resposta, *controlador, empresa, usuario);
 }
 
@@ -203,7 +212,6 @@ void FinalizarCupom(Requisicao& requisicao, Resposta& resposta) {
   const std::string empresa = ParametroObrigatorio(requisicao, "EMPRESA");
   const std::string usuario = ParametroObrigatorio(requisicao, "USUARIO");
   auto controlador = Controlador();
-  auto venda = controlador->TravarVenda();
   Finalizar(requisicao, resposta, *controlador, empresa, usuario);
 }
 
@@ -321,7 +329,6 @@ void CupomGerencial(Requisicao& requisicao, Resposta& resposta) {
         if (conexao.status() != 200)
           throw EZandrino("Cupom gerencial: o servidor respondeu " + std::to_string(conexao.status()));
         auto controlador = Controlador();
-        auto venda = controlador->TravarVenda();
         ImprimirGerencial(*controlador, conexao.response());
         resposta.Enviar("Cupom gerencial impresso com sucesso");
       },
@@ -331,7 +338,6 @@ void CupomGerencial(Requisicao& requisicao, Resposta& resposta) {
 void CupomPresente(Requisicao& requisicao, Resposta& resposta) {
   ExecutarProtegido(requisicao, resposta, [&] {
     auto controlador = Controlador();
-    auto venda = controlador->TravarVenda();
     controlador->VerificaCupomAberto();
     const std::string json = ParametroObrigatorio(requisicao, "JSON");
     auto pedido = DeJson<TNaoFiscal>(DecodificaURL(json));
@@ -374,7 +380,6 @@ void CupomTroca(Requisicao& requisicao, Resposta& resposta) {
         if (lista.is_string()) lista = nlohmann::json::parse(lista.get<std::string>());
         if (!lista.is_array()) throw EZandrino("Cupom de troca: lista inválida");
         auto controlador = Controlador();
-        auto venda = controlador->TravarVenda();
         for (const auto& elemento : lista)
           ImprimirGerencial(*controlador, elemento.is_string() ? elemento.get<std::string>() : elemento.dump());
         resposta.Enviar("Cupom de troca impresso com sucesso");
@@ -385,7 +390,6 @@ void CupomTroca(Requisicao& requisicao, Resposta& resposta) {
 void CupomBaixa(Requisicao& requisicao, Resposta& resposta) {
   ExecutarProtegido(requisicao, resposta, [&] {
     auto controlador = Controlador();
-    auto venda = controlador->TravarVenda();
     controlador->ConectaECF();
     controlador->VerificaCupomAberto();
     auto baixa = DeJson<TDadosBaixa>(DecodificaURL(ParametroObrigatorio(requisicao, "JSON")));
@@ -400,7 +404,6 @@ void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std:
       requisicao, resposta,
       [&] {
         auto controlador = Controlador();
-        auto venda = controlador->TravarVenda();
         auto linhas = identificacao ? LinhasIdentificacaoPAF() : LinhasParametrosConfiguracao();
         auto registro = ExigirStatusOk(controlador->ProgramaRelatorioGerencial(titulo), "Programar relatório");
         int indice = Inteiro(registro.value("indice", std::string())).value_or(0);
@@ -414,7 +417,33 @@ void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std:
 
 }  // namespace
 
-void RegistrarRotasCupom(TabelaRotas& rotas) {
+void RecuperarVendasInterrompidas() {
+  Caixa::Processo().Executar([] {
+    auto controlador = TControllerCupom::Processo();
+    if (!controlador) return;
+    for (auto& venda : controlador->RecuperarVendas()) {
+      if (!venda.concluida) continue;
+      try {
+        RegistrarVendaConcluida(venda.retorno, ParaTextoJson(venda.retorno), venda.usuario);
+      } catch (const std::exception& erro) {
+        TLog::SalvarLog(erro);
+      }
+    }
+  });
+}
+
+void RegistrarRotasCupom(TabelaRotas& tabela) {
+  // Every /cupom operation runs alone at the checkout: a reading, a report
+  // or a card route never lands in the middle of someone's coupon.
+  struct NoCaixa {
+    TabelaRotas& tabela;
+    void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                   Manipulador manipulador) {
+      tabela.Registrar(verbo, prefixo, rota, [manipulador = std::move(manipulador)](Requisicao& req, Resposta& r) {
+        Caixa::Processo().Executar([&] { manipulador(req, r); });
+      });
+    }
+  } rotas{tabela};
   rotas.Registrar("POST", "cupom", "conectaecf", ConectaECF);
   rotas.Registrar("GET", "cupom", "estado", [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->Estado()); });
   rotas.Registrar("POST", "cupom", "leiturax",

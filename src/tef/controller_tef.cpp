@@ -96,9 +96,9 @@ std::string DataHoje() {
 
 }  // namespace
 
-TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFiscalTEF* pCupomAcbr,
-                               DependenciasTEF dependencias)
-    : dep_(std::move(dependencias)) {
+TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
+                               std::shared_ptr<IImpressoraFiscalTEF> pCupomAcbr, DependenciasTEF dependencias)
+    : dep_(std::move(dependencias)), FImpressoraFiscal(std::move(pCupomAcbr)) {
   if (!dep_.aviso) dep_.aviso = std::make_shared<AvisoTEFSemJanela>();
   if (!dep_.imprimirTexto) dep_.imprimirTexto = ImprimirTexto;
   if (!dep_.impressoraPadrao) dep_.impressoraPadrao = ImpressoraPadrao;
@@ -116,9 +116,8 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
   FCortaPapel = LerIni(kSecao, "CortaPapel", ini, "N") == "S";
   FImpressora = LerIni(kSecao, "Impressora", ini, "");
   FViaTef = LerIni(kSecao, "ViaTef", ini, "");
-  StatusVenda = TStatusVenda::stsFinalizada;
   FPosPrinter = std::make_unique<TControllerPosPrinter>(std::move(dep_.impressoraPos));
-  FCupomAcbr = pCupomAcbr;
+  FCupomAcbr = FImpressoraFiscal.get();
 
   FGerenciadorTEF = GerenciadorPorNome("GP" + pGerenciadorTEF);
   if (dep_.componente) {
@@ -141,13 +140,13 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFi
     configuracao.viasDiferenciadas = payGo;
     // 8: the automation prints different customer and shop copies (PayGo).
     configuracao.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", payGo ? 8 : 0};
+    configuracao.vendaConcluida = dep_.vendaConcluida;
     FACBrTEF = std::make_unique<ComponenteTEFArquivos>(configuracao);
   }
   if (FACBrTEF) {
     InstalarEventos();
     FACBrTEF->Inicializar();
   }
-  StatusVenda = TStatusVenda::stsLivre;
 }
 
 TControllerTEF::~TControllerTEF() {
@@ -243,7 +242,6 @@ void TControllerTEF::AoComandarECF(ComandoECFTEF comando) {
         } else {
           FPosPrinter->PullarLinha();
           FPosPrinter->CortarImpressao();
-          if (StatusVenda == TStatusVenda::stsOperacaoTEF) StatusVenda = TStatusVenda::stsFinalizada;
         }
         break;
       case ComandoECFTEF::PulaLinhas:
@@ -257,11 +255,9 @@ void TControllerTEF::AoComandarECF(ComandoECFTEF comando) {
         }
         break;
       case ComandoECFTEF::SubTotaliza:
-        if (StatusVenda == TStatusVenda::stsIniciada) StatusVenda = TStatusVenda::stsEmPagamento;
         break;
       case ComandoECFTEF::CancelaCupom:
-        FACBrTEF->CancelarPendentes();
-        StatusVenda = TStatusVenda::stsCancelada;
+        FACBrTEF->CancelarPendentes(FVenda);
         break;
     }
   } catch (const std::exception& erro) {
@@ -307,12 +303,12 @@ void TControllerTEF::AoImprimirVia(TipoRelatorioTEF tipo, const std::vector<std:
   for (const auto& linha : linhas) FPosPrinter->AdicionarLinhaImpressao(linha);
 }
 
-bool TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
-                                      double pValor, int pNumParcela, TTipoCartao pTipoCartao,
-                                      int QtdeCartao) {
+std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom,
+                                                             const std::string& CodMoedaECF, double pValor,
+                                                             int pNumParcela, TTipoCartao pTipoCartao,
+                                                             int QtdeCartao, const std::string& venda) {
   std::lock_guard lock(guarda_);
   auto& tef = Componente();
-  StatusVenda = TStatusVenda::stsEmPagamento;
   FValorVenda = pValor;
   FNumeroCupom = pNumeroCupom;
   FCodMoeda = CodMoedaECF;
@@ -321,12 +317,18 @@ bool TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom, const std
   // Instalments and card type are asked by the manager itself.
   (void)pNumParcela;
   (void)pTipoCartao;
-  bool aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0);
-  auto pendentes = tef.Pendentes();
+  bool aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0, venda);
+  auto pendentes = tef.Pendentes(venda);
   if (pendentes.empty() || static_cast<int>(pendentes.size()) != QtdeCartao) {
     if (FUltimaMensagem.rfind(kContinuar, 0) == 0) throw EZandrino(FUltimaMensagem);
-    return aprovada;
+    if (aprovada) {
+      // Never leave a card charged that the sale cannot account for.
+      tef.CancelarPendentes(venda);
+      throw EZandrino("Cartão aprovado fora da ordem da venda.");
+    }
+    return std::nullopt;
   }
+  if (!aprovada) return std::nullopt;
   const auto& resposta = pendentes[static_cast<size_t>(QtdeCartao - 1)];
   TRespostaTEF retorno;
   retorno.FNSU = resposta.NSU();
@@ -339,31 +341,27 @@ bool TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom, const std
   retorno.FComprovanteCompleto = resposta.arquivo.Texto();
   retorno.FQtdeParcela = resposta.QtdeParcelas();
   retorno.FFinalizacao = resposta.Finalizacao();
-  RetornoTEF = std::move(retorno);
-  StatusVenda = TStatusVenda::stsFinalizada;
-  return aprovada;
+  return retorno;
 }
 
-bool TControllerTEF::EnviarCNF(const std::string&) {
+bool TControllerTEF::EnviarCNF(const std::string&, const std::string& venda) {
   std::lock_guard lock(guarda_);
-  Componente().ConfirmarPendentes();
+  Componente().ConfirmarPendentes(venda);
   return true;
 }
 
-void TControllerTEF::CancelaTransacaoTEF() {
+void TControllerTEF::CancelaTransacaoTEF(const std::string& venda) {
   std::lock_guard lock(guarda_);
-  Componente().CancelarPendentes();
-  StatusVenda = TStatusVenda::stsCancelada;
+  Componente().CancelarPendentes(venda);
 }
 
 void TControllerTEF::CancelaPendenteTEF(const std::string&, bool) {
   std::lock_guard lock(guarda_);
-  Componente().CancelarPendentes();
+  Componente().CancelarPendentes(FVenda);
 }
 
 void TControllerTEF::DesistirDaImpressao() {
-  if (FACBrTEF) FACBrTEF->CancelarPendentes();
-  StatusVenda = TStatusVenda::stsCancelada;
+  if (FACBrTEF) FACBrTEF->CancelarPendentes(FVenda);
   Operador_().Informar(kTitulo, kNaoEfetuada);
 }
 
@@ -399,10 +397,15 @@ bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
                                          const std::string& pCodMoedaPagto,
                                          const std::string& pComprovante, double pValor,
                                          IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar,
-                                         bool pReimpressao, bool pADM) {
+                                         bool pReimpressao, bool pADM, const std::string& venda) {
   std::lock_guard lock(guarda_);
+  struct Restaurar {
+    std::string& campo;
+    std::string anterior;
+    ~Restaurar() { campo = anterior; }
+  } restaurar{FVenda, FVenda};
+  FVenda = venda;
   if (pCupomAcbr) {
-    StatusVenda = TStatusVenda::stsFinalizada;
     try {
       pCupomAcbr->AbreCupomVinculado(pNumeroCupom, pCodMoedaPagto, pValor);
       auto linhas = DividirLinhas(pComprovante);
@@ -429,7 +432,7 @@ bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
       return !desistiu;
     } catch (const std::exception& erro) {
       TLog::SalvarLog(erro);
-      if (FACBrTEF) FACBrTEF->CancelarPendentes();
+      if (FACBrTEF) FACBrTEF->CancelarPendentes(venda);
       Operador_().Informar(kTitulo, kNaoEfetuada);
       return false;
     }
@@ -442,10 +445,12 @@ bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
     completo = resposta.arquivo.Texto();
     primeira = JuntarLinhas(resposta.LinhasPrimeiraVia());
     segunda = JuntarLinhas(resposta.LinhasSegundaVia());
-  } else if (RetornoTEF) {
-    completo = RetornoTEF->FComprovanteCompleto;
-    primeira = RetornoTEF->FComprovante1via;
-    segunda = RetornoTEF->FComprovante2via;
+  } else if (auto pendentes = Componente().Pendentes(venda); !pendentes.empty()) {
+    // The card of this sale just approved: the last one pending.
+    const auto& resposta = pendentes.back();
+    completo = resposta.arquivo.Texto();
+    primeira = JuntarLinhas(resposta.LinhasPrimeiraVia());
+    segunda = JuntarLinhas(resposta.LinhasSegundaVia());
   }
   std::string texto = FViaTef == "Comprovante Completo"     ? completo
                       : FViaTef == "Primeira e Segunda Via" ? primeira + "\r\n" + segunda
@@ -470,8 +475,8 @@ void TControllerTEF::ImprimirTextoWindows(const std::string& texto, bool pADM,
     if (usarRespostaAtual) {
       corte = FACBrTEF->RespostaAtual().QtdeLinhasPrimeiraVia();
     } else {
-      auto pendentes = FACBrTEF->Pendentes();
-      if (!pendentes.empty()) corte = pendentes[0].QtdeLinhasPrimeiraVia();
+      auto pendentes = FACBrTEF->Pendentes(FVenda);
+      if (!pendentes.empty()) corte = pendentes.back().QtdeLinhasPrimeiraVia();
     }
   }
   std::string documento;
@@ -547,17 +552,10 @@ std::string TControllerTEF::EnviarNCN(const std::string& pRede, const std::strin
 
 void TControllerTEF::SolicitaAdm() {
   std::lock_guard lock(guarda_);
-  StatusVenda = TStatusVenda::stsOperacaoTEF;
-  try {
-    if (!Componente().ADM()) throw EZandrino("Não foi possível efetuar o processo ADM!");
-    std::string arquivo = FResposta + "IntPos_adm.001";
-    if (FGerenciadorTEF == GerenciadorTEF::PayGo && fs::exists(arquivo))
-      ImprimirReciboArquivo(arquivo, false, false, true);
-  } catch (...) {
-    StatusVenda = TStatusVenda::stsFinalizada;
-    throw;
-  }
-  StatusVenda = TStatusVenda::stsFinalizada;
+  if (!Componente().ADM()) throw EZandrino("Não foi possível efetuar o processo ADM!");
+  std::string arquivo = FResposta + "IntPos_adm.001";
+  if (FGerenciadorTEF == GerenciadorTEF::PayGo && fs::exists(arquivo))
+    ImprimirReciboArquivo(arquivo, false, false, true);
 }
 
 void TControllerTEF::ADMTEF() {

@@ -28,6 +28,9 @@ struct DependenciasTEF {
   std::function<void(int ms)> esperar;            // pauses (sleep)
   std::unique_ptr<ITEF> componente;  // (the file-exchange component from the settings)
   std::unique_ptr<IImpressoraPos> impressoraPos;
+  // Whether a sale left unsettled by an interrupted run did finish (its
+  // cards are then confirmed at start); none: they are undone.
+  std::function<bool(const std::string& venda)> vendaConcluida;
 };
 
 // Card payments through the shop's TEF manager (TEF Dial or PayGo): card sales
@@ -37,8 +40,9 @@ struct DependenciasTEF {
 class TControllerTEF {
  public:
   // `pGerenciadorTEF` is the manager's name in upper case ("TEFDIAL",
-  // "PAYGO"); `pCupomAcbr` the fiscal printer, or none.
-  TControllerTEF(const std::string& pGerenciadorTEF, IImpressoraFiscalTEF* pCupomAcbr,
+  // "PAYGO"); `pCupomAcbr` the fiscal printer, or none; the controller
+  // keeps it (and whoever owns it) alive.
+  TControllerTEF(const std::string& pGerenciadorTEF, std::shared_ptr<IImpressoraFiscalTEF> pCupomAcbr,
                  DependenciasTEF dependencias = {});
   ~TControllerTEF();
   TControllerTEF(const TControllerTEF&) = delete;
@@ -47,21 +51,24 @@ class TControllerTEF {
   // "Nenhum" CR LF "TefDial" CR LF "PayGo": the managers offered to the window.
   static std::string RetornaListaTEF();
 
-  // One card sale; true when approved and RetornoTEF is filled. Raises the
-  // manager's message when the operator chose to stop the sale.
-  bool SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
-                        double pValor, int pNumParcela, TTipoCartao pTipoCartao, int QtdeCartao);
-  // Confirms every pending transaction; true.
-  bool EnviarCNF(const std::string& pNumeroCupom);
-  // Cancels every pending transaction.
-  void CancelaTransacaoTEF();
+  // One card sale of the sale keyed `venda`: the approved card, or none when
+  // it was declined. Raises the manager's message when the operator chose
+  // to stop the sale.
+  std::optional<TRespostaTEF> SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
+                                               double pValor, int pNumParcela, TTipoCartao pTipoCartao,
+                                               int QtdeCartao, const std::string& venda);
+  // Confirms the pending cards of that sale only; true.
+  bool EnviarCNF(const std::string& pNumeroCupom, const std::string& venda);
+  // Undoes the pending cards of that sale only.
+  void CancelaTransacaoTEF(const std::string& venda);
   void CancelaPendenteTEF(const std::string& pNumeroCupom, bool bMsgTranNaoEfetuada);
   // Prints a card receipt on the fiscal printer when one is given, else on
   // the receipt printer of the settings; true when every copy printed.
   bool ImprimirComprovante(const std::string& pNumeroCupom, const std::string& pCodMoedaPagto,
                            const std::string& pComprovante, double pValor,
                            IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar = false,
-                           bool pReimpressao = false, bool pADM = false);
+                           bool pReimpressao = false, bool pADM = false,
+                           const std::string& venda = {});
   // Cancels an approved card transaction; the text for the operator.
   std::string EnviarCNC(const std::string& pRede, const std::string& pNsu,
                         const std::string& pFinalizado, const std::string& pNumeroCupom,
@@ -85,11 +92,6 @@ class TControllerTEF {
 
   std::optional<GerenciadorTEF> Gerenciador() const { return FGerenciadorTEF; }
   std::string UltimaMensagem() const;
-
-  TStatusVenda StatusVenda = TStatusVenda::stsLivre;
-  double ValorPago = 0;
-  // The last approved card; copied into the coupon answer.
-  std::optional<TRespostaTEF> RetornoTEF;
 
  private:
   ITEF& Componente();
@@ -126,9 +128,12 @@ class TControllerTEF {
   std::string FCodMoeda;
   std::string FNumeroCupom;
   double FValorVenda = 0;
+  // The sale whose receipt is printing: giving up undoes its cards only.
+  std::string FVenda;
   std::unique_ptr<ITEF> FACBrTEF;
   std::unique_ptr<TControllerPosPrinter> FPosPrinter;
-  IImpressoraFiscalTEF* FCupomAcbr = nullptr;
+  std::shared_ptr<IImpressoraFiscalTEF> FImpressoraFiscal;
+  IImpressoraFiscalTEF* FCupomAcbr = nullptr;  // FImpressoraFiscal, as the receipt code reads it
   std::optional<GerenciadorTEF> FGerenciadorTEF;
   std::string FUltimaMensagem;
   bool FTEFAvisoCriado = false;

@@ -1,6 +1,9 @@
 #include "tef/rotas_tef.h"
 
+#include <atomic>
 #include <chrono>
+#include <ctime>
+#include <optional>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "host/http/parametros_rota.h"
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
+#include "host/sale/caixa.h"
 #include "host/operator/operador.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/erro.h"
@@ -160,6 +164,11 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
     return;
   }
   bool cartaoAberto = false;
+  // The cards of this request only: confirming or undoing them never touches
+  // a coupon's. Not kept across a restart: an interrupted manual sale is undone.
+  static std::atomic<uint64_t> sequencia{0};
+  const std::string chave = "tef/" + requisicao.Parametro("EMPRESA") + "/" + std::to_string(cupom.FCodVenda) + "/" +
+                            std::to_string(std::time(nullptr)) + "-" + std::to_string(++sequencia);
   try {
     TCupomRetorno retorno;
     retorno.FEmpresa = ParametroObrigatorio(requisicao, "EMPRESA");
@@ -167,8 +176,10 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
     int cartao = 1;
     for (const auto& pagamento : cupom.FFormaPagamento) {
       if (!pagamento.FUsaTEF) continue;
-      while (!tef->SolicitaVendaTEF("0", pagamento.FCodMoedaECF, pagamento.FValor, pagamento.FQtde_Parcela,
-                                    static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao)) {
+      std::optional<TRespostaTEF> aprovado;
+      while (!(aprovado = tef->SolicitaVendaTEF("0", pagamento.FCodMoedaECF, pagamento.FValor,
+                                                pagamento.FQtde_Parcela,
+                                                static_cast<TTipoCartao>(pagamento.FTipo_Cartao), cartao, chave))) {
         // The manager asks about other payment forms only once a card of the
         // sale is approved; a first card that keeps failing must not hold the
         // request for ever.
@@ -180,15 +191,15 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
           throw EZandrino(motivo.empty() ? "Transação não aprovada." : motivo);
         }
       }
-      TRespostaTEF cartaoAprovado = tef->RetornoTEF.value_or(TRespostaTEF{});
+      cartaoAberto = true;
+      TRespostaTEF cartaoAprovado = std::move(*aprovado);
       cartaoAprovado.FCodCondiVenda = pagamento.FCodCondivenda;
       cartaoAprovado.FCodMoedaECF = pagamento.FCodMoedaECF;
       cartaoAprovado.FValor = pagamento.FValor;
       retorno.AddTEF(cartaoAprovado);
-      cartaoAberto = true;
       if (!tef->ImprimirComprovante("0", cartaoAprovado.FCodMoedaECF, cartaoAprovado.FComprovante,
-                                    cartaoAprovado.FValor, nullptr)) {
-        tef->CancelaTransacaoTEF();
+                                    cartaoAprovado.FValor, nullptr, false, false, false, chave)) {
+        tef->CancelaTransacaoTEF(chave);
         cartaoAberto = false;
         throw EZandrino("Erro ao Imprimir TEF");
       }
@@ -196,14 +207,14 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
     }
     if (cupom.FCodVenda != 0) FinalizarVendaNoRetaguarda(cupom.FCodVenda, retorno.FEmpresa);
     TLog::SalvarLogTexto("Venda: " + std::to_string(cupom.FCodVenda) + " Finalizada com o TEF");
-    if (!retorno.FTEF.empty()) tef->EnviarCNF("0");
+    if (!retorno.FTEF.empty()) tef->EnviarCNF("0", chave);
     std::string texto = ParaTextoJson(retorno);
     if (!retorno.FTEF.empty()) GravarVenda(texto);
     resposta.EnviarJson(texto);
   } catch (const std::exception& erro) {
     if (cartaoAberto) {
       try {
-        tef->CancelaTransacaoTEF();
+        tef->CancelaTransacaoTEF(chave);
       } catch (const std::exception& e) {
         TLog::SalvarLog(e, &requisicao);
       }
@@ -215,8 +226,19 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
 
 }  // namespace
 
-void RegistrarRotasTEF(TabelaRotas& rotas) {
-  rotas.Registrar("GET", "tef", "pingtef", [](Requisicao&, Resposta& r) {
+void RegistrarRotasTEF(TabelaRotas& tabela) {
+  // Every card operation runs alone at the checkout, never inside another
+  // request's coupon or card sale (see Caixa).
+  struct NoCaixa {
+    TabelaRotas& tabela;
+    void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                   Manipulador manipulador) {
+      tabela.Registrar(verbo, prefixo, rota, [manipulador = std::move(manipulador)](Requisicao& req, Resposta& r) {
+        Caixa::Processo().Executar([&] { manipulador(req, r); });
+      });
+    }
+  } rotas{tabela};
+  tabela.Registrar("GET", "tef", "pingtef", [](Requisicao&, Resposta& r) {
     if (Controlador()) r.Enviar("true");
     else r.Enviar("false", 400);
   });

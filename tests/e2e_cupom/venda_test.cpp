@@ -104,17 +104,19 @@ TEST_F(VendaTest, CancelledSalesAreResentInPathOrderAndAFailedOneStaysForTheNext
   // The first send is refused; the rest are accepted.
   servico_.RoteiroSimulador(R"({"method":"POST","path":"/quelmar/cupom/v1/cancelarvenda","status":404,"times":1})");
   Iniciar();
+  // The pending file an earlier run left has no coupon on the printer: it is
+  // settled at start as a cancelled sale, before the first pass.
+  EXPECT_TRUE(Arquivos("PENDENTE_").empty());
   ASSERT_EQ(Post("/cupom/conectaecf?IP_PORTA=127.0.0.1:" + std::to_string(servico_.PortaSimulador()))->status, 200);
-  ASSERT_TRUE(Aguardar([&] { return Chamadas("/quelmar/cupom/v1/cancelarvenda").size() == 2; }));
+  ASSERT_TRUE(Aguardar([&] { return Chamadas("/quelmar/cupom/v1/cancelarvenda").size() >= 3; }));
   auto chamadas = Chamadas("/quelmar/cupom/v1/cancelarvenda");
-  // Path order: "CANCELADA_..." sorts before "antigas/...".
+  // Path order: "CANCELADA_01..." and today's sort before "antigas/...".
   EXPECT_NE(chamadas[0]["body"].get<std::string>().find("%22codVenda%22%3A1"), std::string::npos)
       << chamadas[0]["body"];
-  EXPECT_NE(chamadas[1]["body"].get<std::string>().find("%22codVenda%22%3A2"), std::string::npos);
-  EXPECT_EQ(Arquivos("CANCELADA_"), std::vector<std::string>{"CANCELADA_01012026100000.json"});
+  EXPECT_NE(chamadas[1]["body"].get<std::string>().find("%22codVenda%22%3A3"), std::string::npos);
+  EXPECT_NE(chamadas[2]["body"].get<std::string>().find("%22codVenda%22%3A2"), std::string::npos);
 
-  // A sale turns the pending file into a cancelled one and enables the timer,
-  // which sends what is left every three seconds.
+  // The refused one stays for the next pass, three seconds later.
   auto r = Venda(Cupom(504, {Pagamento("DINHEIRO", 15)}));
   EXPECT_FALSE(r["erroCupom"]) << r.dump();
   ASSERT_TRUE(Aguardar([&] { return Arquivos("CANCELADA_").empty(); }, 10000)) << Arquivos("CANCELADA_").size();

@@ -123,7 +123,9 @@ class ControllerTEFTeste : public ::testing::Test {
         return static_cast<int>(trabalhos_.size());
       };
     dep.impressoraPadrao = [] { return std::string("Padrao"); };
-    return std::make_unique<TControllerTEF>(gerenciador, ecf, std::move(dep));
+    // The test owns the printer: the controller holds it without owning it.
+    return std::make_unique<TControllerTEF>(gerenciador, std::shared_ptr<IImpressoraFiscalTEF>(std::shared_ptr<void>(), ecf),
+                                            std::move(dep));
   }
 
   std::vector<std::string> Caixas(const std::string& tipo) {
@@ -146,11 +148,11 @@ class ControllerTEFTeste : public ::testing::Test {
 
 TEST_F(ControllerTEFTeste, VendaAprovadaComUmCartao) {
   auto tef = Novo();
-  EXPECT_EQ(tef->StatusVenda, TStatusVenda::stsLivre);
-  ASSERT_TRUE(tef->SolicitaVendaTEF("123", "03", 25.5, 3, TTipoCartao::tcCartaoCredito, 1));
-  EXPECT_EQ(tef->StatusVenda, TStatusVenda::stsFinalizada);
-  ASSERT_TRUE(tef->RetornoTEF);
-  const auto& r = *tef->RetornoTEF;
+
+  auto cartao = (tef->SolicitaVendaTEF("123", "03", 25.5, 3, TTipoCartao::tcCartaoCredito, 1, "v"));
+
+  ASSERT_TRUE(cartao);
+  const auto& r = *cartao;
   EXPECT_FALSE(r.FNSU.empty());
   EXPECT_EQ(r.FBandeira, "MASTERCARD");
   EXPECT_EQ(r.FOperador, "REDECARD");
@@ -173,19 +175,21 @@ TEST_F(ControllerTEFTeste, VendaAprovadaComUmCartao) {
   EXPECT_EQ(json.begin().key(), "nSU");
   EXPECT_TRUE(json.contains("comprovante1via"));
 
-  EXPECT_TRUE(tef->EnviarCNF("123"));
+  EXPECT_TRUE(tef->EnviarCNF("123", "v"));
   ASSERT_EQ(simulador_->Recebidos("CNF").size(), 1u);
   EXPECT_EQ(simulador_->Recebidos("CNF")[0].arquivo.Valor("012-000"), r.FNSU);
 }
 
 TEST_F(ControllerTEFTeste, VendaComDoisCartoesTomaORetornoDoSegundo) {
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoDebito, 1));
-  std::string primeiro = tef->RetornoTEF->FNSU;
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "04", 15, 1, TTipoCartao::tcCartaoCredito, 2));
-  EXPECT_NE(tef->RetornoTEF->FNSU, primeiro);
+  auto primeiroCartao = (tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoDebito, 1, "v"));
+  ASSERT_TRUE(primeiroCartao);
+  std::string primeiro = primeiroCartao->FNSU;
+  auto segundo = (tef->SolicitaVendaTEF("0", "04", 15, 1, TTipoCartao::tcCartaoCredito, 2, "v"));
+  ASSERT_TRUE(segundo);
+  EXPECT_NE(segundo->FNSU, primeiro);
   EXPECT_FALSE(simulador_->Recebidos("CRT")[0].arquivo.Contem("002-000"));  // coupon "0"
-  tef->EnviarCNF("0");
+  tef->EnviarCNF("0", "v");
   EXPECT_EQ(simulador_->Recebidos("CNF").size(), 2u);
 }
 
@@ -194,8 +198,8 @@ TEST_F(ControllerTEFTeste, CartaoRecusadoNaoPreencheRetorno) {
   regras.aprovarAte = 20;
   Regras(regras);
   auto tef = Novo();
-  EXPECT_FALSE(tef->SolicitaVendaTEF("1", "03", 99, 1, TTipoCartao::tcCartaoCredito, 1));
-  EXPECT_FALSE(tef->RetornoTEF);
+  EXPECT_FALSE(tef->SolicitaVendaTEF("1", "03", 99, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+
   EXPECT_EQ(Caixas("informar"), std::vector<std::string>{"TRANSACAO NEGADA"});
   EXPECT_EQ(tef->UltimaMensagem(), "TRANSACAO NEGADA");
 }
@@ -205,10 +209,10 @@ TEST_F(ControllerTEFTeste, OperadorQueParaEncerraAVendaComAMensagemDoGerenciador
   regras.aprovarAte = 50;
   Regras(regras);
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("1", "03", 30, 1, TTipoCartao::tcCartaoCredito, 1));
+  ASSERT_TRUE(tef->SolicitaVendaTEF("1", "03", 30, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
   operador_->ResponderPergunta(false);
   try {
-    tef->SolicitaVendaTEF("1", "03", 80, 1, TTipoCartao::tcCartaoCredito, 2);
+    tef->SolicitaVendaTEF("1", "03", 80, 1, TTipoCartao::tcCartaoCredito, 2, "v");
     ADD_FAILURE() << "a venda seguiu";
   } catch (const EZandrino& erro) {
     EXPECT_EQ(std::string(erro.what()).rfind(
@@ -218,7 +222,7 @@ TEST_F(ControllerTEFTeste, OperadorQueParaEncerraAVendaComAMensagemDoGerenciador
   // The first card is undone.
   EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
   // A later failure in a new sale is not mistaken for the same stop.
-  EXPECT_FALSE(tef->SolicitaVendaTEF("2", "03", 90, 1, TTipoCartao::tcCartaoCredito, 1));
+  EXPECT_FALSE(tef->SolicitaVendaTEF("2", "03", 90, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
 }
 
 TEST_F(ControllerTEFTeste, GerenciadorQueNuncaRespondeDaErroClaroESemPendencias) {
@@ -227,22 +231,23 @@ TEST_F(ControllerTEFTeste, GerenciadorQueNuncaRespondeDaErroClaroESemPendencias)
   Regras(regras);
   auto tef = Novo();
   try {
-    tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1);
+    tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v");
     ADD_FAILURE();
   } catch (const EZandrino& erro) {
     EXPECT_NE(std::string(erro.what()).find("não respondeu"), std::string::npos) << erro.what();
   }
-  tef->CancelaTransacaoTEF();
+  tef->CancelaTransacaoTEF("v");
   EXPECT_TRUE(simulador_->Recebidos("NCN").empty());
-  EXPECT_EQ(tef->StatusVenda, TStatusVenda::stsCancelada);
+
 }
 
 TEST_F(ControllerTEFTeste, ExecucaoInterrompidaEntreAprovacaoEConfirmacaoERecuperadaNoInicio) {
   std::string nsu;
   {
     auto tef = Novo("TEFDIAL");
-    ASSERT_TRUE(tef->SolicitaVendaTEF("7", "03", 42, 1, TTipoCartao::tcCartaoCredito, 1));
-    nsu = tef->RetornoTEF->FNSU;
+    auto cartao = (tef->SolicitaVendaTEF("7", "03", 42, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    ASSERT_TRUE(cartao);
+    nsu = cartao->FNSU;
   }
   auto tef = Novo("TEFDIAL");
   ASSERT_EQ(simulador_->Recebidos("NCN").size(), 1u);
@@ -280,9 +285,9 @@ TEST_F(ControllerTEFTeste, ComprovanteNaImpressoraFiscal) {
     ecf.falharAbertura = caso.falharAbertura;
     for (bool r : caso.respostas) operador_->ResponderPergunta(r);
     auto tef = Novo("PAYGO", &ecf);
-    ASSERT_TRUE(tef->SolicitaVendaTEF("55", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1));
+    ASSERT_TRUE(tef->SolicitaVendaTEF("55", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
     size_t ncnAntes = simulador_->Recebidos("NCN").size();
-    EXPECT_EQ(tef->ImprimirComprovante("55", "03", "A\r\nB", 10, &ecf), caso.esperado);
+    EXPECT_EQ(tef->ImprimirComprovante("55", "03", "A\r\nB", 10, &ecf, false, false, false, "v"), caso.esperado);
     EXPECT_EQ(ecf.impresso, caso.impresso);
     bool reconectou = std::find(ecf.eventos.begin(), ecf.eventos.end(), "reconecta") != ecf.eventos.end();
     EXPECT_EQ(reconectou, caso.reconectou);
@@ -292,7 +297,7 @@ TEST_F(ControllerTEFTeste, ComprovanteNaImpressoraFiscal) {
     }
     if (caso.esperado) {
       EXPECT_TRUE(Caixas("informar").empty());
-      tef->EnviarCNF("55");
+      tef->EnviarCNF("55", "v");
     } else {
       EXPECT_EQ(Caixas("informar"),
                 std::vector<std::string>{"Transação não foi efetuada. Favor reter o Cupom."});
@@ -322,8 +327,9 @@ TEST_F(ControllerTEFTeste, ComprovanteSemImpressoraFiscalEscolheATextoPelaViaTef
     Ini("QtdeVias", "1");
     trabalhos_.clear();
     auto tef = Novo();
-    ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1));
-    ASSERT_TRUE(tef->ImprimirComprovante("0", "03", tef->RetornoTEF->FComprovante, 10, nullptr));
+    auto cartao = (tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    ASSERT_TRUE(cartao);
+    ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, 10, nullptr, false, false, false, "v"));
     ASSERT_EQ(trabalhos_.size(), caso.contem.size());
     for (size_t i = 0; i < trabalhos_.size(); ++i) {
       EXPECT_EQ(trabalhos_[i].impressora, "Padrao");
@@ -331,14 +337,14 @@ TEST_F(ControllerTEFTeste, ComprovanteSemImpressoraFiscalEscolheATextoPelaViaTef
     }
     bool segundaVia = trabalhos_.back().texto.find("VIA ESTABELECIMENTO") != std::string::npos;
     EXPECT_EQ(segundaVia, std::string(caso.viaTef) != "");
-    tef->EnviarCNF("0");
+    tef->EnviarCNF("0", "v");
   }
   // A printer that refuses the job: false, not an escaped error.
   Ini("ViaTef", "");
   falharImpressora_ = true;
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1));
-  EXPECT_FALSE(tef->ImprimirComprovante("0", "03", "", 10, nullptr));
+  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  EXPECT_FALSE(tef->ImprimirComprovante("0", "03", "", 10, nullptr, false, false, false, "v"));
 }
 
 TEST_F(ControllerTEFTeste, ReimpressaoComBarraNEComCorte) {
@@ -356,9 +362,10 @@ TEST_F(ControllerTEFTeste, ReimpressaoComBarraNEComCorte) {
 TEST_F(ControllerTEFTeste, CancelamentoPayGoImprimeOComprovanteEDescreveATransacao) {
   Ini("QtdeVias", "1");
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10.5, 1, TTipoCartao::tcCartaoCredito, 1));
-  const std::string nsu = tef->RetornoTEF->FNSU;
-  tef->EnviarCNF("0");
+  auto cartao = (tef->SolicitaVendaTEF("0", "03", 10.5, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  ASSERT_TRUE(cartao);
+  const std::string nsu = cartao->FNSU;
+  tef->EnviarCNF("0", "v");
   std::string texto = tef->EnviarCNC("REDECARD", nsu, "", "0", 10.5, true);
   EXPECT_EQ(texto,
             "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n"
@@ -403,9 +410,10 @@ TEST_F(ControllerTEFTeste, CancelamentoTefDialNaImpressoraFiscal) {
     ecf.recusarGerencial = caso.recusarGerencial;
     ecf.estado = caso.recusarGerencial ? "Venda" : "Livre";
     auto tef = Novo("TEFDIAL", &ecf);
-    ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 12, 1, TTipoCartao::tcCartaoCredito, 1));
-    const std::string nsu = tef->RetornoTEF->FNSU;
-    tef->EnviarCNF("0");
+    auto cartao = (tef->SolicitaVendaTEF("0", "03", 12, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    ASSERT_TRUE(cartao);
+    const std::string nsu = cartao->FNSU;
+    tef->EnviarCNF("0", "v");
     size_t ncnAntes = simulador_->Recebidos("NCN").size();
     std::string texto;
     try {
@@ -435,7 +443,7 @@ TEST_F(ControllerTEFTeste, AdministrativoPayGoImprimeEVoltaAFinalizada) {
   Ini("CortaPapel", "S");
   auto tef = Novo();
   tef->SolicitaAdm();
-  EXPECT_EQ(tef->StatusVenda, TStatusVenda::stsFinalizada);
+
   ASSERT_EQ(trabalhos_.size(), 1u);  // administrative receipts are never cut
   EXPECT_NE(trabalhos_[0].texto.find("RELATORIO ADMINISTRATIVO"), std::string::npos);
   EXPECT_FALSE(fs::exists(pasta_ + "resp/IntPos_adm.001"));
@@ -444,7 +452,7 @@ TEST_F(ControllerTEFTeste, AdministrativoPayGoImprimeEVoltaAFinalizada) {
   recusa.admAprovado = false;
   Regras(recusa);
   EXPECT_THROW(tef->SolicitaAdm(), EZandrino);
-  EXPECT_EQ(tef->StatusVenda, TStatusVenda::stsFinalizada);
+
   EXPECT_TRUE(tef->GPAtivo());
 
   TControllerTEF::DefinirProcesso(nullptr);
@@ -455,7 +463,7 @@ TEST_F(ControllerTEFTeste, GerenciadorDesconhecidoDeixaOControladorSemGerenciado
   EXPECT_EQ(TControllerTEF::RetornaListaTEF(), "Nenhum\r\nTefDial\r\nPayGo");
   auto tef = Novo("CIELO");
   EXPECT_FALSE(tef->Gerenciador().has_value());
-  EXPECT_THROW(tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1), EZandrino);
+  EXPECT_THROW(tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"), EZandrino);
   EXPECT_TRUE(simulador_->Recebidos().empty());
 }
 
@@ -472,8 +480,9 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   Ini("CortaPapel", "S");
   Ini("QtdeVias", "1");
   auto tef = Novo("PAYGO", nullptr, /*cupsReal=*/true);
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 12.34, 1, TTipoCartao::tcCartaoCredito, 1));
-  ASSERT_TRUE(tef->ImprimirComprovante("0", "03", tef->RetornoTEF->FComprovante, 12.34, nullptr));
+  auto cartao = (tef->SolicitaVendaTEF("0", "03", 12.34, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  ASSERT_TRUE(cartao);
+  ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, 12.34, nullptr, false, false, false, "v"));
   auto trabalhos = cups->Trabalhos("Recibos");
   ASSERT_EQ(trabalhos.size(), 2u);
   std::string cliente = cups->DocumentoTrabalho(trabalhos[0].id);
@@ -482,7 +491,7 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   EXPECT_EQ(cliente.find("VIA ESTABELECIMENTO"), std::string::npos);
   EXPECT_NE(loja.find("VIA ESTABELECIMENTO"), std::string::npos);
   EXPECT_NE(cups->AguardarSaida("Recibos", trabalhos[1].id).find("R$ 12,34"), std::string::npos);
-  tef->EnviarCNF("0");
+  tef->EnviarCNF("0", "v");
 }
 
 }  // namespace

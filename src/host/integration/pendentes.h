@@ -4,14 +4,22 @@
 
 namespace zandrino {
 
-// Coupons printed while the web API could not be told are kept as
-// "PENDENTE_<number>.json" under ECF/INTEGRA/ (sub-folders included); when a
-// sale fails they become "CANCELADA_<DDMMYYYYHHNNSS>.json", which the window's
-// timer resends until the web API accepts them.
+// Coupons being printed are kept as "PENDENTE_<number>.json" under
+// ECF/INTEGRA/ (sub-folders included), a journal of the answer record (see
+// diario_json.h); when a sale fails it becomes "CANCELADA_<DDMMYYYYHHNNSS>.json",
+// the whole record as one JSON text, which the resend posts to the back
+// office until it accepts it.
+
+// The pending file of one sale (it may not exist yet).
+std::string CaminhoPendente(int numero);
 
 // Deletes every "PENDENTE_<numero>.json" found there. Files that cannot be
 // deleted are left as they are.
 void ExcluiPendente(int numero);
+
+// Moves the pending file of that sale only to a new cancelled file; the
+// names of the cancelled files written.
+std::vector<std::string> CancelaPendente(int numero);
 
 // Moves every pending file, in sorted order, to a new cancelled file in
 // ECF/INTEGRA/. A name already taken gets "_2", "_3", ... before ".json", so

@@ -151,16 +151,25 @@ void ComponenteTEFArquivos::Inicializar() {
   CarregarEstado();
   inicializado_ = true;
   // Transactions still pending here were approved in a run that ended before
-  // the sale was confirmed: whether the sale finished is unknown, so the card
-  // is not charged.
+  // the sale was settled: the sale's owner says whether it finished; when it
+  // cannot tell, the card is not charged.
   std::vector<RespostaGerenciador> desfeitas;
+  bool mudou = false;
   for (auto& transacao : transacoes_) {
-    if (transacao.decisao.empty()) {
-      transacao.decisao = "NCN";
-      desfeitas.push_back(transacao.resposta);
+    if (!transacao.decisao.empty()) continue;
+    bool concluida = false;
+    if (configuracao_.vendaConcluida && !transacao.venda.empty()) {
+      try {
+        concluida = configuracao_.vendaConcluida(transacao.venda);
+      } catch (const std::exception& erro) {
+        Registrar(std::string("Venda não conferida: ") + erro.what());
+      }
     }
+    transacao.decisao = concluida ? "CNF" : "NCN";
+    mudou = true;
+    if (!concluida) desfeitas.push_back(transacao.resposta);
   }
-  if (!desfeitas.empty()) SalvarEstado();
+  if (mudou) SalvarEstado();
   try {
     ResolverEmCurso();
     ResolverDecididos();
@@ -191,6 +200,7 @@ void ComponenteTEFArquivos::CarregarEstado() {
       Transacao transacao;
       transacao.decisao = item.value("decisao", std::string());
       transacao.resposta.arquivo = ArquivoTEF::DecodificarTexto(item.value("resposta", std::string()));
+      transacao.venda = item.value("venda", std::string());
       transacoes_.push_back(std::move(transacao));
     }
   } catch (const std::exception& erro) {
@@ -213,7 +223,9 @@ void ComponenteTEFArquivos::SalvarEstado() {
   json["transacoes"] = nlohmann::json::array();
   for (const auto& transacao : transacoes_)
     json["transacoes"].push_back(
-        {{"decisao", transacao.decisao}, {"resposta", transacao.resposta.arquivo.Texto()}});
+        {{"decisao", transacao.decisao},
+         {"resposta", transacao.resposta.arquivo.Texto()},
+         {"venda", transacao.venda}});
   GravarArquivoAtomico(ArquivoEstado(), json.dump(2));
 }
 
@@ -347,7 +359,7 @@ void ComponenteTEFArquivos::ResolverEmCurso() {
     RespostaGerenciador resposta{*tardia};
     Remover(ArquivoResposta());
     if (PrecisaConfirmacao(resposta)) {
-      transacoes_.push_back({"NCN", resposta});
+      transacoes_.push_back({"NCN", resposta, {}});
       SalvarEstado();
       ResolverDecididos();
       Mostrar(MensagemTEF::OK, "Transação TEF não confirmada foi cancelada.\n" + Descrever(resposta));
@@ -372,10 +384,10 @@ void ComponenteTEFArquivos::ResolverDecididos() {
   }
 }
 
-void ComponenteTEFArquivos::Decidir(const std::string& decisao) {
+void ComponenteTEFArquivos::Decidir(const std::string& decisao, const std::string& venda) {
   bool mudou = false;
   for (auto& transacao : transacoes_)
-    if (transacao.decisao.empty()) transacao.decisao = decisao, mudou = true;
+    if (transacao.decisao.empty() && transacao.venda == venda) transacao.decisao = decisao, mudou = true;
   // The decision is on disk before the first message goes out: a run that
   // stops half-way resends exactly this decision.
   if (mudou) SalvarEstado();
@@ -383,13 +395,14 @@ void ComponenteTEFArquivos::Decidir(const std::string& decisao) {
 }
 
 bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPagamento,
-                                const std::string& documentoVinculado, int moeda) {
+                                const std::string& documentoVinculado, int moeda,
+                                const std::string& venda) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
   if (valor <= 0) throw EZandrino("Valor da transação TEF inválido: " + FormatarValor(valor));
   ResolverEmCurso();
   ResolverDecididos();
-  auto pendentes = Pendentes();
+  auto pendentes = Pendentes(venda);
   if (static_cast<int>(pendentes.size()) >= configuracao_.maxCartoes)
     throw EZandrino("Número máximo de cartões (" + std::to_string(configuracao_.maxCartoes) +
                     ") atingido.");
@@ -401,7 +414,7 @@ bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPaga
   respostaAtual_ = resposta;
   emCurso_.reset();
   if (resposta.Aprovada()) {
-    transacoes_.push_back({"", resposta});
+    transacoes_.push_back({"", resposta, venda});
     SalvarEstado();
     if (!resposta.MensagemOperador().empty())
       Mostrar(MensagemTEF::ExibirOperador, resposta.MensagemOperador());
@@ -411,13 +424,13 @@ bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPaga
   Mostrar(MensagemTEF::OK, resposta.MensagemOperador().empty() ? "Transação não aprovada."
                                                                : resposta.MensagemOperador());
   if (!pendentes.empty() && !Mostrar(MensagemTEF::PerguntaSimNao, kPerguntaContinuar))
-    Decidir("NCN");
+    Decidir("NCN", venda);
   return false;
 }
 
 bool ComponenteTEFArquivos::ImprimirEConfirmar(const RespostaGerenciador& resposta) {
   if (!PrecisaConfirmacao(resposta)) return true;
-  transacoes_.push_back({"", resposta});
+  transacoes_.push_back({"", resposta, {}});
   SalvarEstado();
   bool impresso = true;
   if (resposta.TemComprovante() && eventos_.imprimirVia) {
@@ -519,23 +532,23 @@ void ComponenteTEFArquivos::NCN(const std::string& rede, const std::string& nsu,
   Trocar(pedido, false);
 }
 
-void ComponenteTEFArquivos::ConfirmarPendentes() {
+void ComponenteTEFArquivos::ConfirmarPendentes(const std::string& venda) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
-  Decidir("CNF");
+  Decidir("CNF", venda);
 }
 
-void ComponenteTEFArquivos::CancelarPendentes() {
+void ComponenteTEFArquivos::CancelarPendentes(const std::string& venda) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
-  Decidir("NCN");
+  Decidir("NCN", venda);
 }
 
-std::vector<RespostaGerenciador> ComponenteTEFArquivos::Pendentes() const {
+std::vector<RespostaGerenciador> ComponenteTEFArquivos::Pendentes(const std::string& venda) const {
   std::lock_guard lock(guarda_);
   std::vector<RespostaGerenciador> pendentes;
   for (const auto& transacao : transacoes_)
-    if (transacao.decisao.empty()) pendentes.push_back(transacao.resposta);
+    if (transacao.decisao.empty() && transacao.venda == venda) pendentes.push_back(transacao.resposta);
   return pendentes;
 }
 

@@ -74,6 +74,10 @@ struct ConfiguracaoTEF {
   int numeroVias = 2;
   bool viasDiferenciadas = true;  // PayGo: different customer and shop copies
   IdentificacaoAutomacao automacao;
+  // Asked at start for each card an interrupted run approved and never
+  // settled: true when its sale (the key given to CRT) did finish, so the
+  // card is confirmed; false or no answer undoes it.
+  std::function<bool(const std::string& venda)> vendaConcluida;
 };
 
 // A TEF manager reached through exchange files.
@@ -89,10 +93,12 @@ class ITEF {
   virtual GerenciadorTEF Gerenciador() const = 0;
   virtual void DefinirEventos(EventosTEF eventos) = 0;
 
-  // Card sale. True when approved; the transaction is then pending until
-  // confirmed or cancelled. Raises when the manager does not answer.
+  // Card sale. True when approved; the transaction is then pending, under
+  // the sale key `venda`, until confirmed or cancelled. Raises when the
+  // manager does not answer.
   virtual bool CRT(double valor, const std::string& indiceFormaPagamento,
-                   const std::string& documentoVinculado, int moeda) = 0;
+                   const std::string& documentoVinculado, int moeda,
+                   const std::string& venda = {}) = 0;
   // The manager's administrative menu; true when the manager approved it.
   virtual bool ADM() = 0;
   // Whether the manager acknowledges within the status time-out.
@@ -104,11 +110,11 @@ class ITEF {
   virtual void NCN(const std::string& rede, const std::string& nsu,
                    const std::string& finalizacao, double valor,
                    const std::string& documentoVinculado) = 0;
-  // Confirms / cancels every pending transaction of the current sale.
-  virtual void ConfirmarPendentes() = 0;
-  virtual void CancelarPendentes() = 0;
-  // Approved transactions of the current sale, in approval order.
-  virtual std::vector<RespostaGerenciador> Pendentes() const = 0;
+  // Confirms / cancels the pending transactions of one sale, never another's.
+  virtual void ConfirmarPendentes(const std::string& venda = {}) = 0;
+  virtual void CancelarPendentes(const std::string& venda = {}) = 0;
+  // Approved transactions of one sale, in approval order.
+  virtual std::vector<RespostaGerenciador> Pendentes(const std::string& venda = {}) const = 0;
   // The last answer read, or loaded with CarregarResposta.
   virtual RespostaGerenciador RespostaAtual() const = 0;
   // Loads an answer file saved earlier (receipt files) as the current answer;
@@ -128,16 +134,17 @@ class ComponenteTEFArquivos : public ITEF {
   GerenciadorTEF Gerenciador() const override { return configuracao_.gerenciador; }
   void DefinirEventos(EventosTEF eventos) override;
   bool CRT(double valor, const std::string& indiceFormaPagamento,
-           const std::string& documentoVinculado, int moeda) override;
+           const std::string& documentoVinculado, int moeda,
+           const std::string& venda = {}) override;
   bool ADM() override;
   bool ATV() override;
   bool CNC(const std::string& rede, const std::string& nsu,
            std::chrono::system_clock::time_point dataHora, double valor) override;
   void NCN(const std::string& rede, const std::string& nsu, const std::string& finalizacao,
            double valor, const std::string& documentoVinculado) override;
-  void ConfirmarPendentes() override;
-  void CancelarPendentes() override;
-  std::vector<RespostaGerenciador> Pendentes() const override;
+  void ConfirmarPendentes(const std::string& venda = {}) override;
+  void CancelarPendentes(const std::string& venda = {}) override;
+  std::vector<RespostaGerenciador> Pendentes(const std::string& venda = {}) const override;
   RespostaGerenciador RespostaAtual() const override;
   void CarregarResposta(const std::string& caminho) override;
 
@@ -150,8 +157,9 @@ class ComponenteTEFArquivos : public ITEF {
 
  private:
   struct Transacao {
-    std::string decisao;  // "" pending in this sale; "CNF" / "NCN" decided, not yet delivered
+    std::string decisao;  // "" pending in its sale; "CNF" / "NCN" decided, not yet delivered
     RespostaGerenciador resposta;
+    std::string venda;  // the sale key given to CRT
   };
   struct EmCurso {
     int64_t id = 0;
@@ -171,7 +179,7 @@ class ComponenteTEFArquivos : public ITEF {
   bool EnviarDecisao(OperacaoTEF operacao, const RespostaGerenciador& resposta);
   void ResolverEmCurso();
   void ResolverDecididos();
-  void Decidir(const std::string& decisao);
+  void Decidir(const std::string& decisao, const std::string& venda);
   // Prints the receipt of an administrative answer and confirms it.
   bool ImprimirEConfirmar(const RespostaGerenciador& resposta);
 

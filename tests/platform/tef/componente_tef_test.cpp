@@ -1,5 +1,6 @@
 #include "platform/tef/componente_tef.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -50,6 +51,7 @@ class ComponenteTEFTeste : public ::testing::Test {
     c.tempoRespostaMs = 600;
     c.esperaMs = 2;
     c.automacao = {"VENTORO", "1.0", "", "QUELMAR SISTEMAS", 0};
+    c.vendaConcluida = vendaConcluida_;
     return c;
   }
 
@@ -73,6 +75,7 @@ class ComponenteTEFTeste : public ::testing::Test {
 
   void Regras(RegrasSimulador regras) { simulador_->DefinirRegras(std::move(regras)); }
 
+  std::function<bool(const std::string&)> vendaConcluida_;
   std::vector<std::string> NsusRecebidos(const std::string& operacao) {
     std::vector<std::string> nsus;
     for (auto& recebido : simulador_->Recebidos(operacao)) nsus.push_back(recebido.arquivo.Valor("012-000"));
@@ -131,6 +134,45 @@ TEST_F(ComponenteTEFTeste, DoisCartoesCanceladosJuntos) {
   EXPECT_EQ(NsusRecebidos("NCN"), (std::vector<std::string>{pendentes[0].NSU(), pendentes[1].NSU()}));
   EXPECT_TRUE(simulador_->Recebidos("CNF").empty());
   EXPECT_TRUE(tef->Pendentes().empty());
+}
+
+// Two sales with cards pending at once (a coupon and a manual card sale):
+// settling one never touches the other's card.
+TEST_F(ComponenteTEFTeste, CadaVendaConfirmaOuDesfazSoOsSeusCartoes) {
+  auto tef = Novo();
+  ASSERT_TRUE(tef->CRT(10, "03", "", 0, "cupom/7/1"));
+  ASSERT_TRUE(tef->CRT(20, "03", "", 0, "tef/7/2"));
+  const std::string cupom = tef->Pendentes("cupom/7/1").at(0).NSU();
+  const std::string manual = tef->Pendentes("tef/7/2").at(0).NSU();
+  EXPECT_TRUE(tef->Pendentes().empty());
+  tef->CancelarPendentes("tef/7/2");
+  EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{manual});
+  ASSERT_EQ(tef->Pendentes("cupom/7/1").size(), 1u);
+  tef->ConfirmarPendentes("cupom/7/1");
+  EXPECT_EQ(NsusRecebidos("CNF"), std::vector<std::string>{cupom});
+  EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{manual});
+}
+
+// A run killed after a sale reached its confirmation: its owner says so at
+// start and the card is confirmed; a card of an unfinished sale is undone.
+TEST_F(ComponenteTEFTeste, InterrompidaConfirmaOCartaoDaVendaConcluidaEDesfazOsOutros) {
+  std::string concluida, aberta;
+  {
+    auto tef = Novo();
+    ASSERT_TRUE(tef->CRT(10, "03", "", 0, "cupom/7/1"));
+    ASSERT_TRUE(tef->CRT(20, "03", "", 0, "cupom/7/2"));
+    concluida = tef->Pendentes("cupom/7/1").at(0).NSU();
+    aberta = tef->Pendentes("cupom/7/2").at(0).NSU();
+  }
+  std::vector<std::string> perguntadas;
+  vendaConcluida_ = [&](const std::string& venda) {
+    perguntadas.push_back(venda);
+    return venda == "cupom/7/1";
+  };
+  auto tef = Novo();
+  EXPECT_EQ(perguntadas, (std::vector<std::string>{"cupom/7/1", "cupom/7/2"}));
+  EXPECT_EQ(NsusRecebidos("CNF"), std::vector<std::string>{concluida});
+  EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{aberta});
 }
 
 TEST_F(ComponenteTEFTeste, CartaoRecusadoMostraAMensagemDoGerenciador) {

@@ -1,0 +1,10 @@
+#include "host/sale/caixa.h"
+
+namespace zandrino {
+
+Caixa& Caixa::Processo() {
+  static Caixa caixa;
+  return caixa;
+}
+
+}  // namespace zandrino
