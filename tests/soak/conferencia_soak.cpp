@@ -1,5 +1,7 @@
 #include "conferencia_soak.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -10,6 +12,12 @@ std::string Reais(int64_t centavos) {
   char texto[32];
   std::snprintf(texto, sizeof texto, "R$ %lld,%02lld", static_cast<long long>(centavos / 100),
                 static_cast<long long>(centavos % 100));
+  return texto;
+}
+
+std::string Lista(const std::vector<std::string>& itens) {
+  std::string texto;
+  for (const auto& item : itens) texto += (texto.empty() ? "" : ", ") + item;
   return texto;
 }
 
@@ -78,6 +86,19 @@ void Falhar(ResultadoConferencia& r, const std::string& onde, const std::string&
   ++r.tipos[Tipo(texto)];
 }
 
+// The requests the manager received that concern one card: the CRT of its
+// value and every request naming its NSU, in order.
+std::string Rastro(const SimuladorTEF& tef, const std::string& nsu, int64_t centavos) {
+  std::vector<std::string> passos;
+  for (const auto& r : tef.Recebidos()) {
+    std::string nsuPedido = r.arquivo.Valor("012-000");
+    nsuPedido.erase(0, nsuPedido.find_first_not_of(' '));
+    bool valor = r.operacao == "CRT" && std::llround(std::atof(r.arquivo.Valor("003-000").c_str())) == centavos;
+    if (valor || nsuPedido == nsu) passos.push_back(r.operacao + " id " + r.arquivo.Valor("001-000"));
+  }
+  return Lista(passos);
+}
+
 struct Impressora {
   nlohmann::json estado;
   std::map<int, Documento> porCoo;  // the last record of each COO, the open document included
@@ -126,12 +147,6 @@ std::vector<std::pair<int, int>> CabecalhosDaFita(const std::string& fita) {
       cabecalhos.emplace_back(std::stoi(achado[2].str()), achado[1].matched ? std::stoi(achado[1].str()) : 0);
   }
   return cabecalhos;
-}
-
-std::string Lista(const std::vector<std::string>& itens) {
-  std::string texto;
-  for (const auto& item : itens) texto += (texto.empty() ? "" : ", ") + item;
-  return texto;
 }
 
 }  // namespace
@@ -293,7 +308,8 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
       const std::string cartao = "card NSU " + nsu + " (" + Reais(t.centavos) + ")";
       if (t.confirmada && t.desfeita) falha(cartao + " was confirmed (CNF) and also undone (NCN)");
       if (!t.confirmada && !t.desfeita && !t.cancelada) {
-        falha(cartao + " was approved and never confirmed nor undone");
+        falha(cartao + " was approved and never confirmed nor undone (the manager received: " +
+              Rastro(loja.TEF(), nsu, t.centavos) + ")");
         ++conta["cards left unsettled"];
       }
       if (t.confirmada && !t.desfeita && !t.cancelada) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -29,6 +30,12 @@ LojaSoak::LojaSoak() {
 
 LojaSoak::~LojaSoak() {
   Encerrar();
+  // ZANDRINO_SOAK_PASTA=<folder> keeps the shop (service logs, integration
+  // files, the printer's files, TEF state) for whoever investigates a run.
+  if (const char* copia = std::getenv("ZANDRINO_SOAK_PASTA"); copia && *copia) {
+    std::error_code erro;
+    fs::copy(servico_.Pasta(), copia, fs::copy_options::recursive | fs::copy_options::overwrite_existing, erro);
+  }
   pararTEF_ = true;
   if (threadTEF_.joinable()) threadTEF_.join();
 }

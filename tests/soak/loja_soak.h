@@ -41,6 +41,7 @@ class LojaSoak {
   int PortaBackOffice() const { return servico_.PortaSimulador(); }
 
   SimuladorTEF& TEF() { return *tef_; }
+  const SimuladorTEF& TEF() const { return *tef_; }
   std::string PastaECF() const { return servico_.Pasta() + "/ECFV"; }
   std::string PastaIntegra() const { return servico_.Pasta() + "/ECF/INTEGRA"; }
   // The virtual ECF's state; null when it cannot be read yet.
