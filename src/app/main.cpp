@@ -4,6 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +18,7 @@
 
 #include "app/controladores_processo.h"
 #include "fiscal_printer/rotas_cupom_reporte.h"
+#include "host/sale/caixa.h"
 #include "app/rotas.h"
 #include "fiscal_printer/controller_cupom.h"
 #include "gui/janela.h"
@@ -65,6 +70,12 @@ std::string PastaExecutavel(std::string& nome) {
   return erro ? std::string("./") : executavel.parent_path().string();
 }
 
+// Set by the start checks when the program must end (it cannot be updated).
+std::atomic<bool>& EncerramentoPedido() {
+  static std::atomic<bool> pedido{false};
+  return pedido;
+}
+
 std::string UsuarioSistema() {
   if (auto* conta = getpwuid(getuid())) return conta->pw_name;
   return std::to_string(getuid());
@@ -100,13 +111,16 @@ bool Pressionar(ChaveEscuta& chave) {
 int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& opcoes) {
   DefinirFonteAvisoTEF(AvisoTEFAtual);
   AcoesJanela acoes;
+  // Runs on the window's worker: it waits for the checkout like a request.
   acoes.ativarECF = [](const TEquipamento& equipamento) {
-    auto cupom = TControllerCupom::Processo();
-    if (!cupom) {
-      cupom = std::make_shared<TControllerCupom>(std::make_unique<TEquipamento>(equipamento));
-      TControllerCupom::DefinirProcesso(cupom);
-    }
-    return cupom->ConectaECF();
+    return Caixa::Processo().Executar([&] {
+      auto cupom = TControllerCupom::Processo();
+      if (!cupom) {
+        cupom = std::make_shared<TControllerCupom>(std::make_unique<TEquipamento>(equipamento));
+        TControllerCupom::DefinirProcesso(cupom);
+      }
+      return cupom->ConectaECF();
+    });
   };
   acoes.liberarControladores = [] {
     PararReenvioCanceladas();
@@ -139,10 +153,14 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
 
   EtapasEscuta etapas;
   etapas.verificacoesInicio = [](const std::string& legenda) {
-    return VerificacoesInicio(legenda, [] {
-      AguardarEnviosDatadog(2000);
-      std::exit(1);
-    });
+    // A program that cannot be updated must not serve. The press is
+    // abandoned and the program ends through its own close sequence, from
+    // its main thread, so no worker is cut in the middle of a file.
+    bool continuar = VerificacoesInicio(legenda, [] { EncerramentoPedido() = true; });
+    if (!EncerramentoPedido()) return continuar;
+    if (auto* aplicacao = QCoreApplication::instance())
+      QMetaObject::invokeMethod(aplicacao, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    return false;
   };
   etapas.prepararControladores = PrepararControladores;
   etapas.registrarRotas = RegistrarRotas;
@@ -165,7 +183,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     std::cerr << "zandrino: a escuta não foi iniciada (sem janela, use /service; veja o registro de "
                  "erros)\n";
     Fechar(chave);
-    return 2;
+    return EncerramentoPedido() ? 1 : 2;
   }
   IniciarReenvioCanceladas();
 

@@ -17,6 +17,7 @@
 #include "host/core/estado_processo.h"
 #include "host/core/programa.h"
 #include "host/http/parametros_rota.h"
+#include "host/integration/arquivos.h"
 #include "host/integration/funcao_class.h"
 #include "host/integration/pendentes.h"
 #include "host/json/mensagem.h"
@@ -417,6 +418,21 @@ void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std:
 
 }  // namespace
 
+// Whether a sale file of that coupon is already there: a run killed between
+// writing it and removing the pending file must not leave the sale twice.
+bool VendaJaGravada(const TCupomRetorno& retorno) {
+  std::vector<std::string> arquivos;
+  BuscaArquivos(arquivos, PastaPrograma() + "ECF/INTEGRA/", "VENDA_*.json");
+  for (const auto& arquivo : arquivos) {
+    auto json = nlohmann::json::parse(LerArquivo(arquivo), nullptr, false);
+    if (json.is_object() && json.value("codVenda", -1) == retorno.FCodVenda &&
+        json.value("empresa", std::string()) == retorno.FEmpresa &&
+        json.value("nrCupom", std::string()) == retorno.FNrCupom)
+      return true;
+  }
+  return false;
+}
+
 void RecuperarVendasInterrompidas() {
   Caixa::Processo().Executar([] {
     auto controlador = TControllerCupom::Processo();
@@ -424,7 +440,14 @@ void RecuperarVendasInterrompidas() {
     for (auto& venda : controlador->RecuperarVendas()) {
       if (!venda.concluida) continue;
       try {
-        RegistrarVendaConcluida(venda.retorno, ParaTextoJson(venda.retorno), venda.usuario);
+        const std::string texto = ParaTextoJson(venda.retorno);
+        if (VendaJaGravada(venda.retorno)) {
+          GuardarRespostaDaVenda(venda.retorno.FEmpresa, venda.retorno.FCodVenda, texto);
+          ExcluiPendente(venda.retorno.FCodVenda);
+          ReportarCupom(texto, venda.retorno.FEmpresa, venda.usuario);
+          continue;
+        }
+        RegistrarVendaConcluida(venda.retorno, texto, venda.usuario);
       } catch (const std::exception& erro) {
         TLog::SalvarLog(erro);
       }

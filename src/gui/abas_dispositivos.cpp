@@ -129,20 +129,36 @@ TEquipamento JanelaPrincipal::EquipamentoDaAba() const {
 }
 
 void JanelaPrincipal::AtivarECF() {
+  TEquipamento equipamento;
   try {
-    TEquipamento equipamento = EquipamentoDaAba();
-    if (acoes_.ativarECF) {
-      std::string texto = acoes_.ativarECF(equipamento);
-      operador_.Informar("Zandrino", texto);
-    }
+    equipamento = EquipamentoDaAba();
   } catch (const std::exception& erro) {
     operador_.Informar("Zandrino", erro.what());
   }
-  // Saved also when the connection failed: the operator's choices are kept.
+  // Saved also when the connection fails: the operator's choices are kept.
   Tratar([this] {
     SalvarECF();
     CarregarECF();
   });
+  if (!acoes_.ativarECF) return;
+  // Connecting waits for the checkout and the device: on the worker, never
+  // on this thread, where a request may be waiting for a box.
+  auto* botao = findChild<QAbstractButton*>("bAtivar");
+  if (botao) botao->setEnabled(false);
+  auto texto = std::make_shared<std::string>();
+  bool aceito = EmSegundoPlano(
+      [this, equipamento, texto] {
+        try {
+          *texto = acoes_.ativarECF(equipamento);
+        } catch (const std::exception& erro) {
+          *texto = erro.what();
+        }
+      },
+      [this, botao, texto] {
+        if (botao) botao->setEnabled(true);
+        operador_.Informar("Zandrino", *texto);
+      });
+  if (!aceito && botao) botao->setEnabled(true);
 }
 
 // --- TEF ---------------------------------------------------------------

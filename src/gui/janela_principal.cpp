@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSystemTrayIcon>
@@ -111,7 +112,26 @@ JanelaPrincipal::JanelaPrincipal(ChaveEscuta& chave, IOperador& operador, AcoesJ
   pgGeral_->setCurrentWidget(tsECF);
 }
 
-JanelaPrincipal::~JanelaPrincipal() = default;
+JanelaPrincipal::~JanelaPrincipal() {
+  if (trabalhador_.joinable()) trabalhador_.join();
+}
+
+bool JanelaPrincipal::EmSegundoPlano(std::function<void()> trabalho, std::function<void()> depois) {
+  if (trabalhando_.exchange(true)) return false;
+  if (trabalhador_.joinable()) trabalhador_.join();  // the last one has ended
+  trabalhador_ = std::thread([this, trabalho = std::move(trabalho), depois = std::move(depois)]() mutable {
+    trabalho();
+    // Queued to this window: dropped if it is gone by then.
+    QMetaObject::invokeMethod(
+        this,
+        [this, depois = std::move(depois)] {
+          trabalhando_ = false;
+          if (depois) depois();
+        },
+        Qt::QueuedConnection);
+  });
+  return true;
+}
 
 QWidget* JanelaPrincipal::CriarAbaServidor() {
   auto* pagina = new QWidget;
@@ -175,14 +195,25 @@ void JanelaPrincipal::Tratar(const std::function<void()>& acao) {
   }
 }
 
-void JanelaPrincipal::PressionarEscuta() {
-  try {
-    chave_.Pressionar();
-  } catch (const std::exception& erro) {
-    TLog::SalvarLog(erro);
-    operador_.Informar("Zandrino", erro.what());
-  }
-  AtualizarLegenda();
+void JanelaPrincipal::PressionarEscuta(std::function<void()> depois) {
+  auto erro = std::make_shared<std::string>();
+  btnIniciarEscuta_->setEnabled(false);
+  bool aceita = EmSegundoPlano(
+      [this, erro] {
+        try {
+          chave_.Pressionar();
+        } catch (const std::exception& e) {
+          TLog::SalvarLog(e);
+          *erro = e.what();
+        }
+      },
+      [this, erro, depois = std::move(depois)] {
+        btnIniciarEscuta_->setEnabled(true);
+        if (!erro->empty()) operador_.Informar("Zandrino", *erro);
+        AtualizarLegenda();
+        if (depois) depois();
+      });
+  if (!aceita) btnIniciarEscuta_->setEnabled(!trabalhando_);
 }
 
 void JanelaPrincipal::AtualizarLegenda() { btnIniciarEscuta_->setText(Q(chave_.Legenda())); }
@@ -191,10 +222,11 @@ void JanelaPrincipal::IniciarAutomaticamente() {
   Timer1_->stop();
   if (btnIniciarEscuta_->text() == ChaveEscuta::LegendaParar) return;
   if (!DeveIniciarAutomaticamente()) return;
-  PressionarEscuta();
   // A press the start checks abandoned, or a failed listen, leaves the
   // window where the operator can see it.
-  if (chave_.Escutando()) MinimizarParaBandeja();
+  PressionarEscuta([this] {
+    if (chave_.Escutando()) MinimizarParaBandeja();
+  });
 }
 
 void JanelaPrincipal::MinimizarParaBandeja() {

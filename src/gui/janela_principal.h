@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "gui/janela.h"
@@ -32,8 +34,13 @@ class JanelaPrincipal : public QWidget {
                   QWidget* pai = nullptr);
   ~JanelaPrincipal() override;
 
-  // One press of the listen switch; an error is shown to the operator.
-  void PressionarEscuta();
+  // One press of the listen switch; an error is shown to the operator. The
+  // press runs on the window's worker (it waits for the checkout and joins
+  // the server), so a request waiting for a box here is never dead-locked;
+  // the switch is disabled until it ends, then `depois` runs here.
+  void PressionarEscuta(std::function<void()> depois = {});
+  // Whether a press or an "Ativar" is still running on the worker.
+  bool Ocupada() const { return trabalhando_; }
   // The auto-start, once: presses the switch when not listening and the
   // settings ask for it, then goes to the notification area.
   void IniciarAutomaticamente();
@@ -56,6 +63,13 @@ class JanelaPrincipal : public QWidget {
   void showEvent(QShowEvent* evento) override;
 
  private:
+  // Runs `trabalho` on the worker, then `depois` on the window's thread.
+  // False (nothing runs) while an earlier one is still running.
+  bool EmSegundoPlano(std::function<void()> trabalho, std::function<void()> depois);
+
+  std::thread trabalhador_;
+  std::atomic<bool> trabalhando_{false};
+
   // Builders, one per tab.
   QWidget* CriarAbaServidor();
   QWidget* CriarAbaECF();

@@ -83,7 +83,10 @@ void JanelaTest::SetUp() {
 
   EtapasEscuta etapas;
   etapas.verificacoesInicio = [this](const std::string&) { return verificacoesPassam_; };
-  etapas.prepararControladores = [this] { ++prensas_; };
+  etapas.prepararControladores = [this] {
+    ++prensas_;
+    if (aoPreparar_) aoPreparar_();
+  };
   chave_ = std::make_unique<ChaveEscuta>(std::move(etapas));
   acoes_.listarImpressoras = [] { return std::vector<std::string>{}; };
   acoes_.impressoraPadrao = [] { return std::string(); };
@@ -132,12 +135,17 @@ std::vector<std::string> JanelaTest::EntradasLog() const {
 
 JanelaPrincipal& JanelaTest::AbrirJanela(bool iniciarServico) {
   janela_ = std::make_unique<JanelaPrincipal>(*chave_, operador_, acoes_, iniciarServico);
+  EXPECT_TRUE(Aguardar([&] { return !janela_->Ocupada(); }));
+  QCoreApplication::processEvents();
   return *janela_;
 }
 
 void JanelaTest::ClicarBotao(const char* nome) {
   auto* botao = Controle<QAbstractButton>(nome);
   if (botao) botao->click();
+  // Presses that reach the server or a device end on the window's worker.
+  EXPECT_TRUE(Aguardar([&] { return !janela_ || !janela_->Ocupada(); }));
+  QCoreApplication::processEvents();
 }
 
 }  // namespace zandrino::teste

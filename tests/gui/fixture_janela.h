@@ -60,6 +60,8 @@ class JanelaTest : public ::testing::Test {
   OperadorRoteirizado operador_;
   bool verificacoesPassam_ = true;
   int prensas_ = 0;
+  // Runs inside each press, where the real program waits for the checkout.
+  std::function<void()> aoPreparar_;
   AcoesJanela acoes_;
   std::unique_ptr<ChaveEscuta> chave_;
   std::unique_ptr<JanelaPrincipal> janela_;

@@ -9,6 +9,10 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "fixture_janela.h"
 #include "gui/despacho_janela.h"
@@ -47,6 +51,38 @@ TEST_F(EscutaTest, TheButtonsCaptionFollowsTheListener) {
   EXPECT_FALSE(chave_->Escutando());
   EXPECT_EQ(Legenda(), "Iniciar Escuta");
   EXPECT_EQ(prensas_, 2);
+}
+
+// A press that has to wait (a sale holds the checkout, and that sale may
+// itself wait for a box on the window's thread) never stops the window.
+TEST_F(EscutaTest, APressThatWaitsForTheCheckoutLeavesTheWindowResponsive) {
+  EscreverIniComPorta("");
+  AbrirJanela();
+  std::promise<void> checkoutLivre;
+  auto livre = checkoutLivre.get_future().share();
+  aoPreparar_ = [livre] { livre.wait(); };
+  std::atomic<bool> janelaRespondeu{false};
+  // Frees the checkout once the window has answered, or after a while so a
+  // blocked window still ends the test (as a failure).
+  std::thread venda([&] {
+    for (int i = 0; i < 250 && !janelaRespondeu; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    checkoutLivre.set_value();
+  });
+  Controle<QAbstractButton>("btnIniciarEscuta")->click();
+  bool respondeuDuranteAPrensa = false;
+  QTimer::singleShot(0, janela_.get(), [&] {
+    respondeuDuranteAPrensa = janela_->Ocupada();
+    janelaRespondeu = true;
+  });
+  EXPECT_TRUE(Aguardar([&] { return janelaRespondeu.load(); }));
+  EXPECT_TRUE(respondeuDuranteAPrensa);
+  EXPECT_FALSE(Controle<QAbstractButton>("btnIniciarEscuta")->isEnabled());
+  venda.join();
+  ASSERT_TRUE(Aguardar([&] { return !janela_->Ocupada(); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(chave_->Escutando());
+  EXPECT_EQ(Legenda(), "Parar Escuta");
+  EXPECT_TRUE(Controle<QAbstractButton>("btnIniciarEscuta")->isEnabled());
 }
 
 TEST_F(EscutaTest, AFailedListenIsShownAndAnAbandonedPressChangesNothing) {
@@ -100,7 +136,7 @@ TEST_F(EscutaTest, AutoStartNeedsAModelAndAPortOtherThanProcurar) {
     EXPECT_TRUE(temporizador->isSingleShot());
     EXPECT_EQ(temporizador->interval(), 500);
     // Let the timer fire on its own.
-    ASSERT_TRUE(Aguardar([&] { return !temporizador->isActive(); }));
+    ASSERT_TRUE(Aguardar([&] { return !temporizador->isActive() && !janela.Ocupada(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(chave_->Escutando(), caso.inicia);
     EXPECT_EQ(Legenda(), caso.inicia ? "Parar Escuta" : "Iniciar Escuta");
@@ -140,6 +176,8 @@ TEST_F(EscutaTest, CloseAsksInsistsOnAUserAndLogsBothEntries) {
     JanelaPrincipal janela(*chave_, operador, acoes_, false);
     janela.show();
     janela.PressionarEscuta();
+    ASSERT_TRUE(Aguardar([&] { return !janela.Ocupada(); }));
+    QCoreApplication::processEvents();
     ASSERT_TRUE(chave_->Escutando());
 
     operador.ResponderPergunta(caso.confirma);

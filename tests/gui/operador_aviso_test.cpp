@@ -106,6 +106,8 @@ TEST_F(OperadorTest, ClosingWhileARequestWaitsForABoxStopsTheServer) {
   ChaveEscuta chave(std::move(etapas));
   JanelaPrincipal janela(chave, *operadorQt_, acoes_, true);
   janela.AoEncerrar([this] { despacho_->Encerrar(); });
+  // The press runs on the window's worker.
+  ASSERT_TRUE(Aguardar([&] { return !janela.Ocupada(); }));
   ASSERT_TRUE(chave.Escutando());
   const auto credenciais = LerCredenciaisServico();
 

@@ -449,7 +449,14 @@ bool ComponenteTEFArquivos::ImprimirEConfirmar(const RespostaGerenciador& respos
       impresso = false;
     }
   }
-  transacoes_.back().decisao = impresso ? "CNF" : "NCN";
+  // The operator may have given up while it printed, which already undid it:
+  // only a transaction still undecided takes this decision.
+  const std::string texto = resposta.arquivo.Texto();
+  for (auto& transacao : transacoes_)
+    if (transacao.decisao.empty() && transacao.venda.empty() && transacao.resposta.arquivo.Texto() == texto) {
+      transacao.decisao = impresso ? "CNF" : "NCN";
+      break;
+    }
   SalvarEstado();
   ResolverDecididos();
   return impresso;
