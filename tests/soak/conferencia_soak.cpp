@@ -101,8 +101,8 @@ std::string Rastro(const SimuladorTEF& tef, const std::string& nsu, int64_t cent
 
 struct Impressora {
   nlohmann::json estado;
-  std::map<int, Documento> porCoo;  // the last record of each COO, the open document included
-  std::vector<std::string> falhas;
+  std::map<int, Documento> porCoo;                  // the last record of each COO, the open document included
+  std::vector<std::pair<int, std::string>> falhas;  // the COO concerned (0: none) and what is wrong
 };
 
 Impressora LerImpressora(const LojaSoak& loja) {
@@ -116,14 +116,14 @@ Impressora LerImpressora(const LojaSoak& loja) {
     if (linha.find_first_not_of(" \r\n\t") == std::string::npos) continue;
     auto json = nlohmann::json::parse(linha, nullptr, false);
     if (json.is_discarded()) {
-      impressora.falhas.push_back("mfd.jsonl line " + std::to_string(numero) + " is not a whole record");
+      impressora.falhas.emplace_back(0, "mfd.jsonl line " + std::to_string(numero) + " is not a whole record");
       continue;
     }
     Documento doc = DocumentoDe(json);
     if (auto antes = impressora.porCoo.find(doc.coo); antes != impressora.porCoo.end())
-      impressora.falhas.push_back("mfd.jsonl records COO " + std::to_string(doc.coo) + " twice (" + antes->second.tipo +
-                                  (antes->second.cancelado ? " cancelled" : "") + ", then " + doc.tipo +
-                                  (doc.cancelado ? " cancelled" : "") + ")");
+      impressora.falhas.emplace_back(doc.coo, "mfd.jsonl records COO " + std::to_string(doc.coo) + " twice (" +
+                                                  antes->second.tipo + (antes->second.cancelado ? " cancelled" : "") +
+                                                  ", then " + doc.tipo + (doc.cancelado ? " cancelled" : "") + ")");
     impressora.porCoo[doc.coo] = doc;
   }
   const auto& aberto = impressora.estado.value("doc", nlohmann::json::object());
@@ -200,7 +200,6 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     if (auto cod = CodVendaDe(c.value("body", ""))) ++cancelamentos[*cod];
 
   Impressora impressora = LerImpressora(loja);
-  for (const auto& f : impressora.falhas) Falhar(r, "", "printer: " + f);
   std::map<int, int> canceladoPor;  // coupon COO -> COO of the cancellation that names it
   for (const auto& [coo, doc] : impressora.porCoo)
     if (doc.tipo == "CAN") canceladoPor[doc.cooReferencia] = coo;
@@ -392,6 +391,7 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
       if (c > v.cooAntes && c <= v.cooFim) return v.Nome();
     return std::string();
   };
+  for (const auto& [c, f] : impressora.falhas) Falhar(r, c ? durante(c) : std::string(), "printer: " + f);
   for (int c = 1; c <= coo; ++c)
     if (cooNaFita[c] != 1)
       Falhar(r, durante(c),
