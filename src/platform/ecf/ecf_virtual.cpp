@@ -77,6 +77,7 @@ void ECFVirtual::Ativar(const ParametrosConexaoECF& parametros) {
       throw EECF(std::string("ECF Virtual: memória fiscal ilegível em ") + arquivo + ": " + e.what());
     }
     CompletarMFD(caminho, *memoria);
+    CompletarFita(caminho, *memoria);
   } else {
     memoria = std::make_unique<Memoria>(MemoriaNova(RelogioDe(caminho)));
     GravarMemoria(caminho, *memoria);
@@ -160,6 +161,14 @@ int ECFVirtual::Contador(const std::string& nome) {
     else throw EECF("Contador desconhecido: " + nome);
   });
   return v;
+}
+
+std::optional<int> ECFVirtual::CooUltimoCupomFechado() {
+  int coo = 0;
+  Ler([&](const Memoria& m, DataHoraECF) {
+    if (m.ultimoDoc.tipo == "CF" && !m.ultimoDoc.cancelado) coo = m.ultimoDoc.coo;
+  });
+  return coo;
 }
 
 DadosReducaoZECF ECFVirtual::DadosReducaoZ() {
