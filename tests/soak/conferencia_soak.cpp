@@ -194,8 +194,12 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
 
   // What the back office was told.
   std::map<int, int> atualizacoes, cancelamentos;
+  std::map<int, std::set<std::string>> corposAtualizacao;
   for (const auto& c : loja.Chamadas("/quelmar/cupom/v1/atualizarcupom"))
-    if (auto cod = CodVendaDe(c.value("body", ""))) ++atualizacoes[*cod];
+    if (auto cod = CodVendaDe(c.value("body", ""))) {
+      ++atualizacoes[*cod];
+      corposAtualizacao[*cod].insert(c.value("body", ""));
+    }
   for (const auto& c : loja.Chamadas("/quelmar/cupom/v1/cancelarvenda"))
     if (auto cod = CodVendaDe(c.value("body", ""))) ++cancelamentos[*cod];
 
@@ -203,6 +207,10 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
   std::map<int, int> canceladoPor;  // coupon COO -> COO of the cancellation that names it
   for (const auto& [coo, doc] : impressora.porCoo)
     if (doc.tipo == "CAN") canceladoPor[doc.cooReferencia] = coo;
+
+  int mortes = 0;
+  for (const auto& v : vendas)
+    if (!v.morte.empty()) ++mortes;
 
   std::set<std::string> nsusDeVendas;
   for (const auto& v : vendas) {
@@ -226,7 +234,18 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
     if (comoVenda && nVenda == 0) falha("atualizarcupom was sent but no VENDA file exists");
     if (nVenda >= 1 && atualizacoes[cod] == 0)
       falha("VENDA file never reported to the back office (no atualizarcupom)");
-    if (atualizacoes[cod] > 1) falha("atualizarcupom sent " + std::to_string(atualizacoes[cod]) + " times");
+    // A kill between the back office's receipt and its reply is only seen as
+    // an unanswered report, which is sent again after the restart: the same
+    // report twice updates the same sale. Two different reports of one sale,
+    // or a repeat with no kill to explain it, are faults.
+    if (atualizacoes[cod] > 1) {
+      if (corposAtualizacao[cod].size() > 1)
+        falha("atualizarcupom sent " + std::to_string(atualizacoes[cod]) + " times with different contents");
+      else if (atualizacoes[cod] > 1 + mortes)
+        falha("atualizarcupom sent " + std::to_string(atualizacoes[cod]) + " times");
+      else
+        ++conta["report sent again after a kill"];
+    }
     if (cancelamentos[cod] > 1) falha("cancelarvenda sent " + std::to_string(cancelamentos[cod]) + " times");
     if (canceladasRestantes[cod]) falha("its CANCELADA file never reached the back office");
     if (comoVenda && !comoCancelamento) ++conta["ended as a reported sale"];
