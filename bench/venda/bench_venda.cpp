@@ -1,11 +1,9 @@
-// A 20-item cash sale, timed two ways: over HTTP through the running service
-// (--http PORT) and straight on the virtual ECF through the device wrapper
-// (--dispositivo PASTA), the device's share of the HTTP time.
+// A cash sale of N items (20 unless told), timed two ways: over HTTP through
+// the running service (--http PORT) and straight on the virtual ECF through
+// the device wrapper (--dispositivo PASTA), the device's share of the HTTP time.
 //
 //   bench-venda --http 10004 [vendas] [itens]
 //   bench-venda --dispositivo /tmp/pasta [vendas] [itens]
-// With more items (500, 2000) the time per item shows whether saving the
-// pending sale after every item stays linear.
 #include <httplib.h>
 
 #include <algorithm>
@@ -23,7 +21,7 @@
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-int kItens = 20;
+int itensPorVenda = 20;  // --http/--dispositivo ... [itens]
 
 double Ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -31,28 +29,35 @@ void Relatorio(const char* nome, std::vector<double> tempos) {
   std::sort(tempos.begin(), tempos.end());
   double mediana = tempos[tempos.size() / 2];
   double p99 = tempos[std::min(tempos.size() - 1, static_cast<size_t>(tempos.size() * 0.99))];
-  std::printf("%s vendas=%zu itens=%d mediana_ms=%.2f p99_ms=%.2f ms_por_item=%.3f\n", nome, tempos.size(), kItens,
-              mediana, p99, mediana / kItens);
+  std::printf("%s itens=%d vendas=%zu mediana_ms=%.2f p99_ms=%.2f por_item_ms=%.3f\n", nome, itensPorVenda,
+              tempos.size(), mediana, p99, mediana / itensPorVenda);
 }
 
 nlohmann::json Cupom(int codVenda) {
   nlohmann::json itens = nlohmann::json::array();
-  for (int i = 1; i <= kItens; ++i)
-    itens.push_back({{"codITVenda", i}, {"codigo", "P" + std::to_string(i)}, {"descricao", "PRODUTO " + std::to_string(i)},
-                     {"iCMS", i % 2 ? "18" : "FF"}, {"quantidade", 1}, {"valor", 1.5}, {"unidade", "UN"}});
+  for (int i = 1; i <= itensPorVenda; ++i)
+    itens.push_back({{"codITVenda", i},
+                     {"codigo", "P" + std::to_string(i)},
+                     {"descricao", "PRODUTO " + std::to_string(i)},
+                     {"iCMS", i % 2 ? "18" : "FF"},
+                     {"quantidade", 1},
+                     {"valor", 1.5},
+                     {"unidade", "UN"}});
   return {{"codVenda", codVenda},
           {"itens", itens},
-          {"formaPagamento", {{{"descricaoMoeda", "DINHEIRO"}, {"valor", kItens * 1.5}}}}};
+          {"formaPagamento", {{{"descricaoMoeda", "DINHEIRO"}, {"valor", itensPorVenda * 1.5}}}}};
 }
 
 int Http(int porta, int vendas) {
   httplib::Client cliente("127.0.0.1", porta);
   cliente.set_basic_auth("quelmar", "tobruva");
-  cliente.set_read_timeout(60, 0);
+  cliente.set_read_timeout(600, 0);  // 2000 items on a busy disk take minutes
   cliente.Post("/cupom/conectaecf?IP_PORTA=127.0.0.1:1", "", "application/json");
   std::vector<double> tempos;
   for (int v = 1; v <= vendas; ++v) {
-    std::string corpo = Cupom(v).dump();
+    // Every run of the service gets sale numbers of its own: a number sent
+    // again is the same sale, not a new one.
+    std::string corpo = Cupom(itensPorVenda * 10000 + v).dump();
     auto inicio = Relogio::now();
     auto r = cliente.Post("/cupom/imprimircupom?EMPRESA=1&USUARIO=bench", corpo, "application/json");
     tempos.push_back(Ms(Relogio::now() - inicio));
@@ -80,11 +85,11 @@ int Dispositivo(const std::string& pasta, int vendas) {
   for (int v = 1; v <= vendas; ++v) {
     auto inicio = Relogio::now();
     ecf.AbreCupom("", "", "");
-    for (int i = 1; i <= kItens; ++i)
+    for (int i = 1; i <= itensPorVenda; ++i)
       ecf.VendeItem("P" + std::to_string(i), "PRODUTO " + std::to_string(i), i % 2 ? "1800" : "FF", 1, 1.5, 0, "UN",
                     "$");
     ecf.SubtotalizaCupom(0, "");
-    ecf.EfetuaPagamento(forma->indice, kItens * 1.5, "", false);
+    ecf.EfetuaPagamento(forma->indice, itensPorVenda * 1.5, "", false);
     ecf.FechaCupom("");
     ecf.PulaLinhas(3);
     tempos.push_back(Ms(Relogio::now() - inicio));
@@ -97,12 +102,13 @@ int Dispositivo(const std::string& pasta, int vendas) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "uso: bench-venda --http PORTA [vendas] | --dispositivo PASTA [vendas]\n");
+    std::fprintf(stderr, "uso: bench-venda --http PORTA [vendas] [itens] | --dispositivo PASTA [vendas] [itens]\n");
     return 64;
   }
   std::string modo = argv[1];
   int vendas = argc > 3 ? std::atoi(argv[3]) : 200;
-  if (argc > 4) kItens = std::max(1, std::atoi(argv[4]));
+  if (argc > 4) itensPorVenda = std::atoi(argv[4]);
+  if (vendas < 1 || itensPorVenda < 1) return 64;
   if (modo == "--http") return Http(std::atoi(argv[2]), vendas);
   if (modo == "--dispositivo") return Dispositivo(argv[2], vendas);
   return 64;

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# A 20-item cash sale over HTTP on the virtual ECF: median and p99 time per
-# sale, and the share of it spent in the service rather than in the device
-# (the same sale driven straight on the virtual ECF through the wrapper).
+# Cash sales of 20, 500 and 2000 items over HTTP on the virtual ECF: median
+# and p99 time per sale and per item, and the part of it spent in the service
+# rather than in the device (the same sales driven straight on the virtual ECF
+# through the wrapper), so the growth with the number of items shows.
 #
-#   bench/venda/run.sh [sales, default 200] [items per sale, default 20]
+#   bench/venda/run.sh [sales of 20 items, default 200]
 # BUILD=<folder> uses an already configured build folder as it is.
+# TAMANHOS="itens:vendas ..." replaces the default "20:<sales> 500:10 2000:3".
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 VENDAS=${1:-200}
-ITENS=${2:-20}
+TAMANHOS=${TAMANHOS:-"20:$VENDAS 500:10 2000:3"}
 
 if [ -z "${BUILD:-}" ]; then
   BUILD=build
@@ -45,10 +47,18 @@ PIDS+=($!)
 for _ in $(seq 200); do grep -q 'escutando na porta' "$TMP/servico.out" 2>/dev/null && break; sleep 0.05; done
 PORTA=$(sed -n 's/.*escutando na porta \([0-9]*\).*/\1/p' "$TMP/servico.out")
 
-HTTP=$("$BUILD"/bench/venda/bench-venda --http "$PORTA" "$VENDAS" "$ITENS")
-DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo" "$VENDAS" "$ITENS")
-echo "$HTTP"
-echo "$DISP"
-MED_HTTP=$(echo "$HTTP" | sed -n 's/.*mediana_ms=\([0-9.]*\).*/\1/p')
-MED_DISP=$(echo "$DISP" | sed -n 's/.*mediana_ms=\([0-9.]*\).*/\1/p')
-awk -v h="$MED_HTTP" -v d="$MED_DISP" 'BEGIN { printf "servico (fora do dispositivo): %.1f%% da mediana\n", 100 * (h - d) / h }'
+campo() { echo "$1" | sed -n "s/.*$2=\([0-9.]*\).*/\1/p"; }
+RESUMO=()
+for tamanho in $TAMANHOS; do
+  ITENS=${tamanho%%:*}
+  N=${tamanho##*:}
+  HTTP=$("$BUILD"/bench/venda/bench-venda --http "$PORTA" "$N" "$ITENS")
+  DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo-$ITENS" "$N" "$ITENS")
+  echo "$HTTP"
+  echo "$DISP"
+  RESUMO+=("$(awk -v i="$ITENS" -v n="$N" -v h="$(campo "$HTTP" mediana_ms)" -v d="$(campo "$DISP" mediana_ms)" 'BEGIN {
+    printf "%6d %7d %12.1f %10.3f %14.1f %14.1f %12.3f %7.1f%%", i, n, h, h / i, d, h - d, (h - d) / i, 100 * (h - d) / h }')")
+done
+echo
+echo " itens  vendas  ms/venda(http) ms/item  ms/venda(ecf)  servico ms/venda  servico ms/item  parte servico"
+printf '%s\n' "${RESUMO[@]}"

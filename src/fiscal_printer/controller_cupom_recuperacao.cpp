@@ -42,8 +42,11 @@ bool TControllerCupom::VendaConcluida(const std::string& chave) {
   const std::string arquivo = CaminhoPendente(static_cast<int>(*numero));
   try {
     auto diario = LerDiario(arquivo);
-    return diario.Marcado("confirmando") && !diario.Marcado("cancelando") &&
-           diario.registro.value("empresa", std::string()) == empresa;
+    if (diario.Marcado("cancelando") || diario.registro.value("empresa", std::string()) != empresa) return false;
+    if (diario.Marcado("confirmando") || diario.Marcado("fechado")) return true;
+    // Killed between the printer closing the coupon and the mark: the printer tells.
+    auto controlador = Processo();
+    return controlador && controlador->CupomFechadoNaImpressora(diario.registro.value("nrCupom", std::string()));
   } catch (const std::exception&) {
     return false;  // no journal: the sale never reached its confirmation
   }
@@ -56,6 +59,9 @@ bool TControllerCupom::CupomFechadoNaImpressora(const std::string& coo) {
     CupomAcbr_->ConectaECF();
     auto estado = CupomAcbr_->AcbrECF().Estado();
     if (estado == EstadoECF::Venda || estado == EstadoECF::Pagamento) return false;
+    // The printer's last coupon still standing is ours: a card receipt printed
+    // after it took a COO of its own, so the COO counter alone cannot tell.
+    if (auto ultimo = CupomAcbr_->AcbrECF().CooUltimoCupomFechado()) return *ultimo == *nosso;
     // Our coupon is the printer's last document: nothing ran after the kill.
     return Numero(CupomAcbr_->LerContador("COO")) == nosso;
   } catch (const std::exception& erro) {
@@ -85,12 +91,12 @@ std::vector<TControllerCupom::VendaRecuperada> TControllerCupom::RecuperarVendas
     const auto& r = venda.retorno;
     if (diario.Marcado("cancelando")) {
       venda.concluida = false;
-    } else if (!r.FTEF.empty()) {
-      // With cards, the sale is done once its confirmation was decided; the
-      // TEF component confirmed those cards at start (VendaConcluida).
-      venda.concluida = diario.Marcado("confirmando");
     } else {
-      venda.concluida = diario.Marcado("fechado") || CupomFechadoNaImpressora(r.FNrCupom);
+      // A coupon closed on the printer is a sale; its cards were all approved
+      // before it closed, and the TEF component confirmed them at start by
+      // the same rule (VendaConcluida).
+      venda.concluida = diario.Marcado("confirmando") || diario.Marcado("fechado") ||
+                        CupomFechadoNaImpressora(r.FNrCupom);
     }
     if (venda.concluida) {
       venda.retorno.FErroCupom = false;

@@ -321,6 +321,10 @@ bool TCupomACBR::VerificaCupomAberto() {
       } else if (estado == EstadoECF::NaoFiscal) {
         ecf_.CancelaNaoFiscal();
         cancelado = true;
+      } else if (estado == EstadoECF::Relatorio) {
+        // A card receipt or report left open (a run killed while it printed)
+        // would refuse every later document.
+        ecf_.FechaRelatorio();
       }
     } catch (const std::exception& e) {
       TLog::SalvarLog(e);

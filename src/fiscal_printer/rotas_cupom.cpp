@@ -88,8 +88,10 @@ void RegistrarVendaConcluida(const TCupomRetorno& retorno, const std::string& te
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);
   }
-  ExcluiPendente(retorno.FCodVenda);
-  ReportarCupom(texto, retorno.FEmpresa, usuario);
+  // The report is on disk before the pending file goes, and the pending file
+  // goes before the report can be sent: a kill at any point tells the back
+  // office once (the window between its answer and the report's removal aside).
+  ReportarCupom(texto, retorno.FEmpresa, usuario, [&] { ExcluiPendente(retorno.FCodVenda); });
 }
 
 // The finishing step: the coupon's payments, cards and close, then its files.
@@ -418,8 +420,8 @@ void RecuperarVendasInterrompidas() {
         const std::string texto = ParaTextoJson(venda.retorno);
         if (VendaJaGravada(venda.retorno)) {
           GuardarRespostaDaVenda(venda.retorno.FEmpresa, venda.retorno.FCodVenda, texto);
-          ExcluiPendente(venda.retorno.FCodVenda);
-          ReportarCupom(texto, venda.retorno.FEmpresa, venda.usuario);
+          ReportarCupom(texto, venda.retorno.FEmpresa, venda.usuario,
+                        [&] { ExcluiPendente(venda.retorno.FCodVenda); });
           continue;
         }
         RegistrarVendaConcluida(venda.retorno, texto, venda.usuario);
@@ -427,6 +429,8 @@ void RecuperarVendasInterrompidas() {
         TLog::SalvarLog(erro);
       }
     }
+    // Reports a killed run never delivered (those above are queued already).
+    RetomarReportesCupom();
   });
 }
 

@@ -1,16 +1,23 @@
 #include "fiscal_printer/rotas_cupom_reporte.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "fiscal_printer/reenvio_canceladas.h"
+#include "host/core/programa.h"
+#include "host/integration/arquivos.h"
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
 #include "host/web_api/conexao_rest.h"
+#include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
+#include <nlohmann/json.hpp>
 
 namespace zandrino {
 namespace {
@@ -20,7 +27,10 @@ constexpr size_t kMaximoNaFila = 2000;
 
 struct Reporte {
   std::string json, empresa, usuario;
+  std::string arquivo;  // the report on disk until the back office took it
 };
+
+std::string PastaReportes() { return PastaPrograma() + "ECF/INTEGRA/"; }
 
 class TrabalhadorReportes {
  public:
@@ -29,8 +39,11 @@ class TrabalhadorReportes {
   void Enfileirar(Reporte reporte) {
     std::lock_guard lock(guarda_);
     if (encerrado_) return;
+    // One report on disk is queued once, whoever finds it.
+    if (!reporte.arquivo.empty() && !naFila_.insert(reporte.arquivo).second) return;
     if (fila_.size() >= kMaximoNaFila) {
       TLog::SalvarLogTexto("Fila de atualização de cupons cheia: relato mais antigo descartado");
+      naFila_.erase(fila_.front().arquivo);  // still on disk: sent at the next start
       fila_.pop_front();
     }
     fila_.push_back(std::move(reporte));
@@ -67,6 +80,7 @@ class TrabalhadorReportes {
       lock.unlock();
       Enviar(reporte);
       lock.lock();
+      naFila_.erase(reporte.arquivo);
       ocupado_ = false;
     }
   }
@@ -78,7 +92,13 @@ class TrabalhadorReportes {
         TConexaoREST conexao;
         conexao.ConectaAPI(EnderecoAPIWeb("/quelmar/cupom/v1/atualizarcupom?"), r.json, {"EMPRESA", "USUARIO"},
                            {CodificaURL(r.empresa), CodificaURL(r.usuario)}, TTipoRequisicao::Post, 60000);
-        if (conexao.status() == 200) return;
+        if (conexao.status() == 200) {
+          if (!r.arquivo.empty()) {
+            std::error_code erro;
+            std::filesystem::remove(r.arquivo, erro);
+          }
+          return;
+        }
         if (Esperar(std::chrono::milliseconds(1000))) return;
         TLog::SalvarLogTexto("Erro ao atualizar cupom. Tentiva " + std::to_string(tentativa) +
                              " da rotina AtualizaDadosCupom");
@@ -106,6 +126,7 @@ class TrabalhadorReportes {
   std::mutex guarda_;
   std::condition_variable sinal_;
   std::deque<Reporte> fila_;
+  std::set<std::string> naFila_;
   std::thread thread_;
   bool encerrado_ = false;
   bool ocupado_ = false;
@@ -118,8 +139,42 @@ TrabalhadorReportes& Trabalhador() {
 
 }  // namespace
 
-void ReportarCupom(std::string json, std::string empresa, std::string usuario) {
-  Trabalhador().Enfileirar({std::move(json), std::move(empresa), std::move(usuario)});
+void ReportarCupom(std::string json, std::string empresa, std::string usuario,
+                   const std::function<void()>& depoisDeGravar) {
+  // On disk before it is queued: a run killed before the back office took it
+  // sends it at the next start (RetomarReportesCupom).
+  std::string arquivo;
+  try {
+    int codVenda = nlohmann::json::parse(json).value("codVenda", 0);
+    std::string nome = PastaReportes() + "REPORTAR_" + std::to_string(codVenda) + "_" + empresa + ".json";
+    GravarArquivoAtomico(nome, nlohmann::json{{"json", json}, {"empresa", empresa}, {"usuario", usuario}}.dump());
+    arquivo = std::move(nome);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+  if (depoisDeGravar) depoisDeGravar();
+  Trabalhador().Enfileirar({std::move(json), std::move(empresa), std::move(usuario), std::move(arquivo)});
+}
+
+void RetomarReportesCupom() {
+  std::vector<std::string> arquivos;
+  try {
+    if (!std::filesystem::is_directory(PastaReportes())) return;
+    BuscaArquivos(arquivos, PastaReportes(), "REPORTAR_*.json");
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    return;
+  }
+  std::sort(arquivos.begin(), arquivos.end());
+  for (const auto& arquivo : arquivos) {
+    try {
+      auto dados = nlohmann::json::parse(LerArquivo(arquivo));
+      Trabalhador().Enfileirar({dados.value("json", std::string()), dados.value("empresa", std::string()),
+                                dados.value("usuario", std::string()), arquivo});
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(EZandrino("Relato de cupom ilegível " + arquivo + ": " + erro.what()));
+    }
+  }
 }
 
 void EncerrarReportesCupom() { Trabalhador().Encerrar(); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace zandrino {
@@ -10,10 +11,15 @@ namespace zandrino {
 // Queues the report of one coupon's answer record. Never blocks on the
 // back office; a full queue drops the oldest report (logged): the sale file
 // stays on disk either way.
-void ReportarCupom(std::string json, std::string empresa, std::string usuario);
+// The report is written to disk, then depoisDeGravar runs (before the back
+// office can have it), then it is queued.
+void ReportarCupom(std::string json, std::string empresa, std::string usuario,
+                   const std::function<void()>& depoisDeGravar = {});
 // Stops the worker: the report in flight ends at its time-out, the others
 // queued are dropped (logged). Called once the server stopped taking requests.
 void EncerrarReportesCupom();
+// Queues the reports a previous run left on disk (called once at start).
+void RetomarReportesCupom();
 // Reports queued or in flight (tests and the process's end).
 size_t ReportesCupomPendentes();
 

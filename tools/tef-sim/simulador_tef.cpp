@@ -222,10 +222,13 @@ bool SimuladorTEF::ProcessarUmaVez() {
 
   RegrasSimulador regras = RegrasAtuais();
   std::string operacao = pedido.Valor("000-000");
+  std::function<void(const Recebido&)> aoReceber;
   {
     std::lock_guard lock(guarda_);
     recebidos_.push_back({operacao, pedido});
+    aoReceber = aoReceber_;
   }
+  if (aoReceber) aoReceber({operacao, pedido});
   if (!diario_.empty()) {
     nlohmann::ordered_json linha;
     linha["operacao"] = operacao;
@@ -249,6 +252,7 @@ bool SimuladorTEF::ProcessarUmaVez() {
   status.Definir("001-000", pedido.Valor("001-000"));
   GravarArquivoAtomico(pastaResposta_ + "intpos.sts", status.Bytes());
   if (operacao == "NCN") Desfazer(pedido);
+  if (operacao == "CNF") Confirmar(pedido);
 
   if (operacao != "CRT" && operacao != "ADM" && operacao != "CNC") return true;
   if (regras.semResposta || acao == "sem-resposta") return true;
@@ -309,6 +313,22 @@ void SimuladorTEF::Desfazer(const ArquivoTEF& pedido) {
     auto original = transacoes_.find(achada->second.nsuOriginal);
     if (original != transacoes_.end()) original->second.cancelada = false;
   }
+}
+
+void SimuladorTEF::Confirmar(const ArquivoTEF& pedido) {
+  std::lock_guard lock(guarda_);
+  auto achada = transacoes_.find(Aparado(pedido.Valor("012-000")));
+  if (achada != transacoes_.end()) achada->second.confirmada = true;
+}
+
+void SimuladorTEF::DefinirAoReceber(std::function<void(const Recebido&)> aoReceber) {
+  std::lock_guard lock(guarda_);
+  aoReceber_ = std::move(aoReceber);
+}
+
+std::map<std::string, SimuladorTEF::Transacao> SimuladorTEF::Transacoes() const {
+  std::lock_guard lock(guarda_);
+  return transacoes_;
 }
 
 void SimuladorTEF::Rodar(const std::atomic<bool>& parar, int esperaMs) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,12 +62,27 @@ class SimuladorTEF {
     ArquivoTEF arquivo;
   };
 
+  // What the manager remembers of a transaction it approved.
+  struct Transacao {
+    std::string operacao;  // CRT or CNC
+    std::string rede;
+    std::string data;  // DDMMYYYY, as 022-000
+    int64_t centavos = 0;
+    bool desfeita = false;    // NCN: never charged
+    bool confirmada = false;  // CNF: the automation settled it
+    bool cancelada = false;   // an approved CNC points at it
+    std::string nsuOriginal;  // CNC: the transaction it cancels
+  };
+
   SimuladorTEF(std::string pastaRequisicao, std::string pastaResposta, RegrasSimulador regras = {});
 
   // A rules file re-read before every request (the command line's --regras).
   void DefinirArquivoRegras(const std::string& caminho) { arquivoRegras_ = caminho; }
   // Every request received is appended to this file as one JSON line.
   void DefinirDiario(const std::string& caminho) { diario_ = caminho; }
+  // Called with each request as soon as it is read, before it is acknowledged
+  // or answered (a test stops the automation at an exact exchange this way).
+  void DefinirAoReceber(std::function<void(const Recebido&)> aoReceber);
   void DefinirRegras(RegrasSimulador regras);
 
   // Handles the request waiting in the folder, if any; true when one was handled.
@@ -77,24 +93,17 @@ class SimuladorTEF {
   // Requests received so far, in order.
   std::vector<Recebido> Recebidos() const;
   std::vector<Recebido> Recebidos(const std::string& operacao) const;
+  // The transactions approved so far, by NSU, with what became of them.
+  std::map<std::string, Transacao> Transacoes() const;
 
  private:
-  // What the manager remembers of a transaction it approved.
-  struct Transacao {
-    std::string operacao;  // CRT or CNC
-    std::string rede;
-    std::string data;  // DDMMYYYY, as 022-000
-    int64_t centavos = 0;
-    bool desfeita = false;    // NCN: never charged
-    bool cancelada = false;   // an approved CNC points at it
-    std::string nsuOriginal;  // CNC: the transaction it cancels
-  };
 
   // Why a CNC cannot be approved; empty when it can.
   std::string ConferirCancelamento(const ArquivoTEF& pedido, const RegrasSimulador& regras);
   // Books an approved answer, and undoes what an NCN names.
   void Registrar(const ArquivoTEF& pedido, const ArquivoTEF& resposta);
   void Desfazer(const ArquivoTEF& pedido);
+  void Confirmar(const ArquivoTEF& pedido);
 
   RegrasSimulador RegrasAtuais();
   ArquivoTEF Responder(const ArquivoTEF& pedido, const RegrasSimulador& regras,
@@ -104,6 +113,7 @@ class SimuladorTEF {
   std::string pastaResposta_;
   std::string arquivoRegras_;
   std::string diario_;
+  std::function<void(const Recebido&)> aoReceber_;
   mutable std::mutex guarda_;
   RegrasSimulador regras_;
   std::vector<Recebido> recebidos_;

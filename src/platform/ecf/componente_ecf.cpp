@@ -240,6 +240,10 @@ DataHoraECF ComponenteECF::DataHora() {
 DataHoraECF ComponenteECF::DataMovimento() {
   return Executar("DataMovimento", Impressao::Nao, [&] { return Driver().DataMovimento(); });
 }
+std::optional<int> ComponenteECF::CooUltimoCupomFechado() {
+  return Executar("Último cupom", Impressao::Nao, [&] { return Driver().CooUltimoCupomFechado(); });
+}
+
 int ComponenteECF::Contador(const std::string& nome) {
   return Executar("Contador " + nome, Impressao::Nao, [&] { return Driver().Contador(nome); });
 }

@@ -62,7 +62,8 @@ class ComponenteECF {
   FlagsECF Flags();
   DataHoraECF DataHora();
   DataHoraECF DataMovimento();
-  int Contador(const std::string& nome);  // "COO", "CCF", "CRO", "CRZ", "GNF", "GRG", "CDC", "COOInicial"
+  int Contador(const std::string& nome);
+  std::optional<int> CooUltimoCupomFechado();  // "COO", "CCF", "CRO", "CRZ", "GNF", "GRG", "CDC", "COOInicial"
   DadosReducaoZECF DadosReducaoZ();
   DadosReducaoZECF DadosUltimaReducaoZ();
   int Colunas();

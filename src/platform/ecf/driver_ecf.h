@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ class IDriverECF {
   // Counters by their usual names: "COO", "CCF", "CRO", "CRZ", "GNF", "GRG",
   // "CDC", "COOInicial".
   virtual int Contador(const std::string& nome) = 0;
+  // The COO of the last fiscal coupon closed and not cancelled since, or 0; a
+  // receipt or report printed after it does not change the answer. Printers
+  // that cannot tell answer nothing.
+  virtual std::optional<int> CooUltimoCupomFechado() { return std::nullopt; }
   // Totals and counters of the day still open.
   virtual DadosReducaoZECF DadosReducaoZ() = 0;
   // The same, as the last Z reduction left them.

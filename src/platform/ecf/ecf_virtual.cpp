@@ -93,6 +93,7 @@ void ECFVirtual::Ativar(const ParametrosConexaoECF& parametros) {
         throw EECF("ECF Virtual: não foi possível apagar o diário do cupom aberto em " + caminho);
     }
     CompletarMFD(caminho, *memoria);
+    CompletarFita(caminho, *memoria);
   } else {
     memoria = std::make_unique<Memoria>(MemoriaNova(RelogioDe(caminho)));
     GravarMemoria(caminho, *memoria);
@@ -176,6 +177,14 @@ int ECFVirtual::Contador(const std::string& nome) {
     else throw EECF("Contador desconhecido: " + nome);
   });
   return v;
+}
+
+std::optional<int> ECFVirtual::CooUltimoCupomFechado() {
+  int coo = 0;
+  Ler([&](const Memoria& m, DataHoraECF) {
+    if (m.ultimoDoc.tipo == "CF" && !m.ultimoDoc.cancelado) coo = m.ultimoDoc.coo;
+  });
+  return coo;
 }
 
 DadosReducaoZECF ECFVirtual::DadosReducaoZ() {

@@ -53,6 +53,7 @@ class ECFVirtual : public IDriverECF {
   DataHoraECF DataHora() override;
   DataHoraECF DataMovimento() override;
   int Contador(const std::string& nome) override;
+  std::optional<int> CooUltimoCupomFechado() override;
   DadosReducaoZECF DadosReducaoZ() override;
   DadosReducaoZECF DadosUltimaReducaoZ() override;
 

@@ -330,6 +330,53 @@ void CompletarMFD(const std::string& pasta, const Memoria& m) {
   AnexarMFD(pasta, m.ultimoRegistroMFD);
 }
 
+namespace {
+
+std::vector<std::string> LinhasDaFita(const std::string& pasta) {
+  std::vector<std::string> linhas;
+  std::istringstream entrada(LerArquivo(pasta + "/fita.txt"));
+  std::string linha;
+  while (std::getline(entrada, linha)) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    linhas.push_back(std::move(linha));
+  }
+  return linhas;
+}
+
+// Appends the lines of one document the tape lacks: all of them when its COO
+// line is missing, else those after the last one that reached the tape.
+void CompletarDocumentoNaFita(const std::string& pasta, const DocV& doc) {
+  if (doc.tipo.empty() || doc.linhas.empty() || doc.coo <= 0) return;
+  char marca[16];
+  std::snprintf(marca, sizeof marca, "COO:%06d", doc.coo);
+  size_t k = 0;
+  while (k < doc.linhas.size() && doc.linhas[k].find(marca) == std::string::npos) ++k;
+  if (k == doc.linhas.size()) return;  // a document without a COO line is not ours to judge
+  auto fita = LinhasDaFita(pasta);
+  size_t inicio = 0;  // first line of doc.linhas to append; all when the COO line is missing
+  for (size_t j = fita.size(); j-- > 0;) {
+    if (fita[j] != doc.linhas[k]) continue;  // the COO line carries its time: one per document
+    size_t feitas = 0;
+    while (k + feitas < doc.linhas.size() && j + feitas < fita.size() && fita[j + feitas] == doc.linhas[k + feitas])
+      ++feitas;
+    inicio = k + feitas;
+    break;
+  }
+  if (inicio == doc.linhas.size()) return;
+  std::string texto;
+  for (size_t i = inicio; i < doc.linhas.size(); ++i) texto += (i > inicio ? "\n" : "") + doc.linhas[i];
+  AnexarLinha(pasta + "/fita.txt", texto);
+}
+
+}  // namespace
+
+void CompletarFita(const std::string& pasta, const Memoria& m) {
+  // The state is saved before the tape lines of a step: a run killed in
+  // between left the last document (and the open one) short on the tape.
+  CompletarDocumentoNaFita(pasta, m.ultimoRegistroMFD);
+  if (!m.doc.tipo.empty()) CompletarDocumentoNaFita(pasta, m.doc);
+}
+
 std::string ImagemMemoriaFiscal(const Memoria& m) {
   return "ZANDRINO-ECFVIRTUAL-MF\n" + nlohmann::json(m.reducoes).dump(-1, ' ', false, kTrocarUtf8Invalido);
 }

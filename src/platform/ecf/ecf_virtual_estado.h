@@ -158,6 +158,9 @@ std::vector<DocV> LerMFD(const std::string& pasta);
 void AnexarMFD(const std::string& pasta, const DocV& documento);
 // Writes the last finished document to the MFD when a crash kept it out.
 void CompletarMFD(const std::string& pasta, const Memoria& m);
+// Writes again the tape lines of the last document (and of the open one) that
+// a run killed after saving its state did not append, keyed by COO.
+void CompletarFita(const std::string& pasta, const Memoria& m);
 // The binary fiscal-memory image: the reductions as the device keeps them.
 std::string ImagemMemoriaFiscal(const Memoria& m);
 

@@ -314,7 +314,8 @@ std::optional<RespostaGerenciador> ComponenteTEFArquivos::Trocar(const ArquivoTE
     auto arquivo = LerComTolerancia(ArquivoResposta(), falhas);
     if (arquivo) {
       if (arquivo->Inteiro("001-000", -1) == id) {
-        Remover(ArquivoResposta());
+        // The answer stays in the exchange folder until the caller has saved
+        // what it says: a run killed in between settles it at start.
         Remover(ArquivoStatus());
         Registrar("Recebido:\n" + arquivo->Texto());
         return RespostaGerenciador{*arquivo};
@@ -416,11 +417,13 @@ bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPaga
   if (resposta.Aprovada()) {
     transacoes_.push_back({"", resposta, venda});
     SalvarEstado();
+    Remover(ArquivoResposta());
     if (!resposta.MensagemOperador().empty())
       Mostrar(MensagemTEF::ExibirOperador, resposta.MensagemOperador());
     return true;
   }
   SalvarEstado();
+  Remover(ArquivoResposta());
   Mostrar(MensagemTEF::OK, resposta.MensagemOperador().empty() ? "Transação não aprovada."
                                                                : resposta.MensagemOperador());
   if (!pendentes.empty() && !Mostrar(MensagemTEF::PerguntaSimNao, kPerguntaContinuar))
@@ -474,6 +477,7 @@ bool ComponenteTEFArquivos::ADM() {
   respostaAtual_ = resposta;
   emCurso_.reset();
   SalvarEstado();
+  Remover(ArquivoResposta());
   if (!resposta.Aprovada()) {
     if (!resposta.MensagemOperador().empty()) Mostrar(MensagemTEF::OK, resposta.MensagemOperador());
     return false;
@@ -512,6 +516,7 @@ bool ComponenteTEFArquivos::CNC(const std::string& rede, const std::string& nsu,
   respostaAtual_ = resposta;
   emCurso_.reset();
   SalvarEstado();
+  Remover(ArquivoResposta());
   if (!resposta.Aprovada()) {
     Mostrar(MensagemTEF::OK, resposta.MensagemOperador().empty() ? "Cancelamento não efetuado."
                                                                  : resposta.MensagemOperador());

@@ -576,6 +576,67 @@ TEST_F(ECFVirtualTest, DocumentoQueNaoChegouAMFDEGravadoNaAtivacao) {
   EXPECT_EQ(LerArquivo((pasta_ / "mfd.jsonl").string()), mfd);
 }
 
+// The tape is appended after the state is saved: a crash in between leaves
+// the last document short on the tape (its COO header, or its last lines)
+// until the next activation writes what is missing, once.
+TEST_F(ECFVirtualTest, LinhasQueNaoChegaramAFitaSaoGravadasNaAtivacao) {
+  struct Caso {
+    const char* nome;
+    size_t linhasCortadas;  // from the end of the tape; 0 = none
+    bool cortarDesdeOCOO;   // cut from the last coupon's COO line on
+  };
+  const Caso casos[] = {
+      {"fita completa", 0, false},
+      {"sem o fim do cupom", 4, false},
+      {"sem o cabeçalho com o COO", 0, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ecf_.reset();
+    fs::remove_all(pasta_);
+    ecf_ = Novo();
+    CupomSimples(10);
+    CupomSimples(20);
+    int coo = ecf_->Contador("COO");
+    ecf_.reset();
+    const std::string completa = Fita();
+    std::string cortada = completa;
+    if (caso.linhasCortadas) {
+      size_t fim = cortada.size() - 1;  // the final newline
+      for (size_t i = 0; i < caso.linhasCortadas; ++i) fim = cortada.rfind('\n', fim - 1);
+      cortada.resize(fim + 1);
+    }
+    if (caso.cortarDesdeOCOO) {
+      char marca[16];
+      std::snprintf(marca, sizeof marca, "COO:%06d", coo);
+      size_t linha = cortada.rfind('\n', cortada.find(marca));
+      // The coupon's first lines come before its COO line: cut the whole coupon.
+      size_t inicio = cortada.rfind("\n====", linha);
+      cortada.resize(inicio + 1);
+    }
+    GravarArquivoAtomico((pasta_ / "fita.txt").string(), cortada);
+    ecf_ = Novo();
+    EXPECT_EQ(Fita(), completa);
+    ecf_.reset();
+    ecf_ = Novo();
+    EXPECT_EQ(Fita(), completa);  // never written twice
+  }
+}
+
+// The last coupon closed and still standing, whatever printed after it.
+TEST_F(ECFVirtualTest, UltimoCupomFechadoIgnoraRelatoriosPosteriores) {
+  CupomSimples(10);
+  EXPECT_EQ(ecf_->CooUltimoCupomFechado(), ecf_->Contador("COO"));
+  ecf_->CancelaCupom();
+  EXPECT_EQ(ecf_->CooUltimoCupomFechado(), 0);
+  CupomSimples(20);
+  int coo = ecf_->Contador("COO");
+  ecf_->AbreRelatorioGerencial(1);
+  ecf_->LinhaRelatorioGerencial("LINHA");
+  ecf_->FechaRelatorio();
+  EXPECT_EQ(ecf_->CooUltimoCupomFechado(), coo);
+}
+
 TEST_F(ECFVirtualTest, LeituraDaMemoriaFiscalComIntervaloInvertidoERecusada) {
   ecf_->ReducaoZ(DataHoraECF{});
   int coo = ecf_->Contador("COO");
