@@ -252,8 +252,10 @@ TEST_F(CupomACBRTest, VerificaCupomAbertoCancelaECancelaPendentes) {
 
   GravarArquivoAtomico(integra + "PENDENTE_2.json", "{}");
   ecf_->AbreRelatorioGerencial(1);
-  EXPECT_FALSE(ecf_->VerificaCupomAberto());  // a report is not cancelled
-  EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Relatório");
+  // A report left open (a run killed while a card receipt printed) is closed
+  // with what it printed, not cancelled, so the next document can open.
+  EXPECT_FALSE(ecf_->VerificaCupomAberto());
+  EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Livre");
   EXPECT_EQ(pendentes("PENDENTE_"), 0);
 }
 
