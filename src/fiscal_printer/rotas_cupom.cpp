@@ -23,6 +23,7 @@
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
 #include "host/sale/caixa.h"
+#include "host/sale/rotas_no_caixa.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
@@ -437,15 +438,7 @@ void RecuperarVendasInterrompidas() {
 void RegistrarRotasCupom(TabelaRotas& tabela) {
   // Every /cupom operation runs alone at the checkout: a reading, a report
   // or a card route never lands in the middle of someone's coupon.
-  struct NoCaixa {
-    TabelaRotas& tabela;
-    void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
-                   Manipulador manipulador) {
-      tabela.Registrar(verbo, prefixo, rota, [manipulador = std::move(manipulador)](Requisicao& req, Resposta& r) {
-        Caixa::Processo().Executar([&] { manipulador(req, r); });
-      });
-    }
-  } rotas{tabela};
+  RotasNoCaixa rotas{tabela};
   rotas.Registrar("POST", "cupom", "conectaecf", ConectaECF);
   rotas.Registrar("GET", "cupom", "estado", [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->Estado()); });
   rotas.Registrar("POST", "cupom", "leiturax",

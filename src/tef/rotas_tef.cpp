@@ -16,6 +16,7 @@
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
 #include "host/sale/caixa.h"
+#include "host/sale/rotas_no_caixa.h"
 #include "host/operator/operador.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/erro.h"
@@ -221,15 +222,7 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
 void RegistrarRotasTEF(TabelaRotas& tabela) {
   // Every card operation runs alone at the checkout, never inside another
   // request's coupon or card sale (see Caixa).
-  struct NoCaixa {
-    TabelaRotas& tabela;
-    void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
-                   Manipulador manipulador) {
-      tabela.Registrar(verbo, prefixo, rota, [manipulador = std::move(manipulador)](Requisicao& req, Resposta& r) {
-        Caixa::Processo().Executar([&] { manipulador(req, r); });
-      });
-    }
-  } rotas{tabela};
+  RotasNoCaixa rotas{tabela};
   tabela.Registrar("GET", "tef", "pingtef", [](Requisicao&, Resposta& r) {
     if (Controlador()) r.Enviar("true");
     else r.Enviar("false", 400);
