@@ -3,6 +3,7 @@
 // or web page can send to the service's port.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,23 +19,30 @@ namespace {
 
 using namespace zandrino;
 
-// The service as the binary wires it (chain and service routes), never listening.
-ServidorHttp& Servico() {
-  static ServidorHttp* servidor = [] {
-    char modelo[] = "/tmp/zandrino-fuzz-http-XXXXXX";
-    std::string pasta = mkdtemp(modelo);
+// The service as the binary wires it (chain and service routes), never
+// listening. Destroyed at exit like any static, so the access log's writer
+// is stopped before the settings it reads go away.
+struct Servico {
+  ServidorHttp servidor;
+  std::shared_ptr<LogAcesso> log;
+  explicit Servico(const std::string& pasta) {
     DefinirPrograma(pasta, "zandrino");
     GravarIni("DATADOG", "URL", "http://127.0.0.1:9/v1/input", CaminhoIni());
-    auto* novo = new ServidorHttp();
-    static auto log = Configurar(*novo);
-    RegistrarRotasServico(novo->Rotas());
-    return novo;
-  }();
-  return *servidor;
+    log = Configurar(servidor);
+    RegistrarRotasServico(servidor.Rotas());
+  }
+};
+
+ServidorHttp& ServidorDoServico() {
+  static Servico servico([] {
+    char modelo[] = "/tmp/zandrino-fuzz-http-XXXXXX";
+    return std::string(mkdtemp(modelo));
+  }());
+  return servico.servidor;
 }
 
 void Atender(Requisicao& requisicao, Resposta& resposta) {
-  auto& servidor = Servico();
+  auto& servidor = ServidorDoServico();
   try {
     servidor.Cadeia().Executar(requisicao, resposta,
                                [&servidor](Requisicao& r, Resposta& s) { servidor.Rotas().Atender(r, s); });

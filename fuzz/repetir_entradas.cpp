@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -42,5 +43,9 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%zu inputs replayed\n", quantos);
-  return quantos > 0 ? 0 : 1;
+  std::fflush(nullptr);
+  // The harnesses keep the service's background writers (access log, error
+  // reports) running for the whole process, as under the fuzzer; ending
+  // without static destructors keeps those threads from racing the teardown.
+  std::_Exit(quantos > 0 ? 0 : 1);
 }
