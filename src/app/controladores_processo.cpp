@@ -8,8 +8,10 @@
 
 #include "fiscal_printer/controller_cupom.h"
 #include "fiscal_printer/reenvio_canceladas.h"
+#include "host/sale/arquivos_venda.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/sale/caixa.h"
+#include "host/sale/pagamentos_tef.h"
 #include "host/core/requisicao.h"
 #include "host/log/log.h"
 #include "host/settings/settings.h"
@@ -106,6 +108,8 @@ void PrepararControladores() {
 
     TControllerTEF::DefinirProcesso(nullptr);
     DefinirAdaptadoresTEF(AdaptadoresTEFReais());
+    // A coupon's card payments go to the TEF controller of the moment.
+    DefinirPagamentosTEFDoProcesso([]() -> std::shared_ptr<IPagamentosTEF> { return TControllerTEF::Processo(); });
     const std::string gerenciador = LerIni("TEF", "TEF", ini, "");
     if (!gerenciador.empty() && gerenciador != "Nenhum") {
       int espera = InteiroOu(LerIni("TEF", "Timeout", ini, "0"), 0);

@@ -16,7 +16,6 @@
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
 #include "platform/base/erro.h"
-#include "tef/controller_tef.h"
 
 namespace zandrino {
 namespace {
@@ -57,7 +56,7 @@ std::string IndiceForma(TCupomACBR& ecf, const std::string& descricao) {
 TControllerCupom::TControllerCupom(std::unique_ptr<TEquipamento> pEquipamento, FonteTEF tef)
     : CupomAcbr_(std::make_unique<TCupomACBR>(std::move(pEquipamento))),
       impressoraTEF_(*CupomAcbr_),
-      tef_(tef ? std::move(tef) : FonteTEF(TControllerTEF::Processo)) {}
+      tef_(tef ? std::move(tef) : FonteTEF(PagamentosTEFDoProcesso)) {}
 
 TControllerCupom::~TControllerCupom() = default;
 
@@ -96,7 +95,7 @@ std::string TControllerCupom::ChaveVenda(const std::string& pEmpresa, int32_t co
   return "cupom/" + pEmpresa + "/" + std::to_string(codVenda);
 }
 
-std::shared_ptr<TControllerTEF> TControllerCupom::TEF() {
+std::shared_ptr<IPagamentosTEF> TControllerCupom::TEF() {
   auto tef = tef_();
   if (!tef) throw EZandrino(kGerenciadorTEFInativo);
   return tef;
@@ -210,7 +209,7 @@ std::string TControllerCupom::FinalizaCupomFiscal(TCupom& Cupom, const std::stri
 void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& chave) {
   auto& r = *FRetornoCupom;
   bool cartaoAberto = false;
-  std::shared_ptr<TControllerTEF> tef;
+  std::shared_ptr<IPagamentosTEF> tef;
   try {
     auto& ecf = *CupomAcbr_;
     ecf.SubtotalizaCupom(Cupom.FValorDescAcresc, "");

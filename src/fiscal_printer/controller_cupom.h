@@ -9,10 +9,9 @@
 #include "fiscal_printer/cupom_acbr.h"
 #include "fiscal_printer/cupom_class.h"
 #include "fiscal_printer/impressora_fiscal_ecf.h"
+#include "host/sale/pagamentos_tef.h"
 
 namespace zandrino {
-
-class TControllerTEF;
 
 // The shop's one coupon controller: prints a fiscal coupon in two steps
 // (ImprimeCupomFiscal opens it and sells the items, FinalizaCupomFiscal pays,
@@ -32,7 +31,7 @@ class TControllerTEF;
 // RecuperarVendas reads them at start to tell what a killed run really did.
 class TControllerCupom {
  public:
-  using FonteTEF = std::function<std::shared_ptr<TControllerTEF>()>;
+  using FonteTEF = FontePagamentosTEF;
 
   // `tef` gives the card controller in use (default: the process's one).
   explicit TControllerCupom(std::unique_ptr<TEquipamento> pEquipamento, FonteTEF tef = {});
@@ -119,7 +118,7 @@ class TControllerCupom {
   IImpressoraFiscalTEF& ImpressoraTEF() { return impressoraTEF_; }
 
  private:
-  std::shared_ptr<TControllerTEF> TEF();
+  std::shared_ptr<IPagamentosTEF> TEF();
   void FinalizarNoRegistro(TCupom& Cupom, const std::string& chave);
   // Notes a step of the current sale in its pending file; a failure is logged
   // (the sale goes on: the printer is the proof of what was printed).
@@ -142,9 +141,5 @@ class TControllerCupom {
 // The refusal of a finishing step that has no first step of its own.
 inline constexpr const char* kSemPrimeiraEtapa =
     "Cupom não finalizado: esta venda não tem cupom aberto neste caixa. Envie a venda completa novamente.";
-
-// The no-manager answer of the card routes.
-inline constexpr const char* kGerenciadorTEFInativo =
-    "Não foi possível realizar a operação. O Gerenciador da TEF não está ativo ou configurado.";
 
 }  // namespace zandrino

@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fiscal_printer/cupom_acbr.h"
-#include "tef/impressora_fiscal_tef.h"
+#include "host/sale/impressora_fiscal_tef.h"
 
 namespace zandrino {
 

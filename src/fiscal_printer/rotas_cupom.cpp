@@ -10,7 +10,8 @@
 
 #include "fiscal_printer/assinatura_ead.h"
 #include "fiscal_printer/controller_cupom.h"
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/sale/arquivos_venda.h"
+#include "host/http/codificacao_url.h"
 #include "fiscal_printer/registro_paf.h"
 #include "fiscal_printer/rotas_cupom_reporte.h"
 #include "fiscal_printer/rotas_cupom_respostas.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <thread>
 
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/http/codificacao_url.h"
 #include "host/core/programa.h"
 #include "host/integration/arquivos.h"
 #include "host/json/mensagem.h"

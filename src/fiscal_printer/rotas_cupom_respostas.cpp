@@ -1,6 +1,6 @@
 #include "fiscal_printer/rotas_cupom_respostas.h"
 
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/http/codificacao_url.h"
 #include "host/core/programa.h"
 #include "platform/base/arquivo_atomico.h"
 

@@ -10,8 +10,9 @@
 #include "platform/tef/componente_tef.h"
 #include "tef/aviso_tef.h"
 #include "tef/controller_pos_printer.h"
-#include "tef/impressora_fiscal_tef.h"
-#include "tef/modelo_tef.h"
+#include "host/sale/impressora_fiscal_tef.h"
+#include "host/sale/pagamentos_tef.h"
+#include "host/sale/resposta_tef.h"
 
 namespace zandrino {
 
@@ -49,14 +50,14 @@ void DefinirAdaptadoresTEF(AdaptadoresTEF adaptadores);
 // inside a coupon or without fiscal printer, the card receipts, confirmations,
 // cancellations, the manager's administrative menu and reprints. Used by one
 // request at a time: every operation holds the controller's lock.
-class TControllerTEF {
+class TControllerTEF : public IPagamentosTEF {
  public:
   // `pGerenciadorTEF` is the manager's name in upper case ("TEFDIAL",
   // "PAYGO"); `pCupomAcbr` the fiscal printer, or none; the controller
   // keeps it (and whoever owns it) alive.
   TControllerTEF(const std::string& pGerenciadorTEF, std::shared_ptr<IImpressoraFiscalTEF> pCupomAcbr,
                  DependenciasTEF dependencias = {});
-  ~TControllerTEF();
+  ~TControllerTEF() override;
   TControllerTEF(const TControllerTEF&) = delete;
   TControllerTEF& operator=(const TControllerTEF&) = delete;
 
@@ -68,11 +69,11 @@ class TControllerTEF {
   // to stop the sale.
   std::optional<TRespostaTEF> SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
                                                double pValor, int pNumParcela, TTipoCartao pTipoCartao,
-                                               int QtdeCartao, const std::string& venda);
+                                               int QtdeCartao, const std::string& venda) override;
   // Confirms the pending cards of that sale only; true.
-  bool EnviarCNF(const std::string& pNumeroCupom, const std::string& venda);
+  bool EnviarCNF(const std::string& pNumeroCupom, const std::string& venda) override;
   // Undoes the pending cards of that sale only.
-  void CancelaTransacaoTEF(const std::string& venda);
+  void CancelaTransacaoTEF(const std::string& venda) override;
   void CancelaPendenteTEF(const std::string& pNumeroCupom, bool bMsgTranNaoEfetuada);
   // Prints a card receipt on the fiscal printer when one is given, else on
   // the receipt printer of the settings; true when every copy printed.
@@ -80,7 +81,7 @@ class TControllerTEF {
                            const std::string& pComprovante, double pValor,
                            IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar = false,
                            bool pReimpressao = false, bool pADM = false,
-                           const std::string& venda = {});
+                           const std::string& venda = {}) override;
   // Cancels an approved card transaction; the text for the operator.
   std::string EnviarCNC(const std::string& pRede, const std::string& pNsu,
                         const std::string& pFinalizado, const std::string& pNumeroCupom,
@@ -103,7 +104,7 @@ class TControllerTEF {
   static void DefinirProcesso(std::shared_ptr<TControllerTEF> controlador);
 
   std::optional<GerenciadorTEF> Gerenciador() const { return FGerenciadorTEF; }
-  std::string UltimaMensagem() const;
+  std::string UltimaMensagem() const override;
 
  private:
   ITEF& Componente();

@@ -9,13 +9,14 @@
 #include <cstdio>
 #include <thread>
 
-#include "fiscal_printer/controller_cupom.h"
-#include "fiscal_printer/cupom_class.h"
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/sale/arquivos_venda.h"
+#include "host/http/codificacao_url.h"
 #include "host/http/parametros_rota.h"
 #include "host/json/mensagem.h"
 #include "host/log/log.h"
 #include "host/sale/caixa.h"
+#include "host/sale/cupom_venda.h"
+#include "host/sale/pagamentos_tef.h"
 #include "host/sale/rotas_no_caixa.h"
 #include "host/operator/operador.h"
 #include "host/web_api/conexao_rest.h"

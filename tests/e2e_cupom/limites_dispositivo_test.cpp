@@ -4,7 +4,7 @@
 #include <fstream>
 #include <regex>
 
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/http/codificacao_url.h"
 #include "fixture_cupom.h"
 
 namespace zandrino::teste {

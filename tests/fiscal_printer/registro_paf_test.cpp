@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fiscal_printer/reenvio_canceladas.h"
+#include "host/http/codificacao_url.h"
 #include "fiscal_printer/registro_paf.h"
 #include "host/core/programa.h"
 #include "platform/base/arquivo_atomico.h"
