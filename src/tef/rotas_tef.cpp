@@ -201,9 +201,19 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
     }
     if (cupom.FCodVenda != 0) FinalizarVendaNoRetaguarda(cupom.FCodVenda, retorno.FEmpresa);
     TLog::SalvarLogTexto("Venda: " + std::to_string(cupom.FCodVenda) + " Finalizada com o TEF");
-    if (!retorno.FTEF.empty()) tef->EnviarCNF("0", chave);
     std::string texto = ParaTextoJson(retorno);
-    if (!retorno.FTEF.empty()) GravarVenda(texto);
+    if (!retorno.FTEF.empty()) {
+      tef->EnviarCNF("0", chave);
+      cartaoAberto = false;
+      // From here the card is charged and the back office knows the sale is
+      // paid: a sale file that cannot be written is an error-log entry, not
+      // a failed sale.
+      try {
+        GravarVenda(texto);
+      } catch (const std::exception& erro) {
+        TLog::SalvarLog(erro, &requisicao);
+      }
+    }
     resposta.EnviarJson(texto);
   } catch (const std::exception& erro) {
     if (cartaoAberto) {

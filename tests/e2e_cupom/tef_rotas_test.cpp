@@ -1,4 +1,7 @@
 // The /tef routes through the real service and the simulated TEF manager.
+#include <filesystem>
+#include <fstream>
+
 #include "fixture_cupom.h"
 #include "support/cups/cups_temporario.h"
 
@@ -58,6 +61,22 @@ TEST_F(TefRotasTest, BackOfficeRefusingTheSaleUndoesTheCard) {
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "CNF"), 0);
   EXPECT_EQ(std::count(ops.begin(), ops.end(), "NCN"), 1);
   EXPECT_TRUE(Arquivos("VENDA_").empty());
+}
+
+// Once the card is confirmed the sale is paid: a sale file that cannot be
+// written (here the integration folder is a plain file) is logged, and the
+// answer still says paid.
+TEST_F(TefRotasTest, ASaleFileThatCannotBeWrittenAfterTheConfirmationKeepsThePaidAnswer) {
+  std::filesystem::create_directories(servico_.Pasta() + "/ECF");
+  std::ofstream(PastaIntegra()) << "not a folder";
+  Iniciar();
+  auto resposta = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(4003, {Pagamento("CARTAO CREDITO", 15, true)}).dump());
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200) << resposta->body;
+  EXPECT_EQ(nlohmann::json::parse(resposta->body)["tEF"].size(), 1u);
+  auto ops = OperacoesTEF();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "CNF"), 1);
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "NCN"), 0);
 }
 
 // The shop has a fiscal printer that no coupon connected yet: the manager's

@@ -10,7 +10,6 @@
 namespace zandrino {
 namespace {
 constexpr const char* UrlPadrao = "https://http-intake.logs.datadoghq.com/v1/input";
-constexpr const char* ChavePadrao = "c90e3b6d21f4a58e7c0b9d3f6a2e1c47";
 
 // Read afresh for every record, straight from the main settings file: the
 // settings library logs its own failures, so the log must not need it.
@@ -29,9 +28,13 @@ EnvioDatadog& EnvioDatadog::Instancia() {
   return *envio;
 }
 
-EnvioDatadog::EnvioDatadog() : trabalhador_([this] { Trabalhar(); }) { trabalhador_.detach(); }
+// The worker belongs to the process-long instance and lives as long as it.
+EnvioDatadog::EnvioDatadog() : trabalhador_([this] { Trabalhar(); }) {}
 
 void EnvioDatadog::Enfileirar(std::string corpoJson) {
+  // No key of our own is built in: without the shop's key in the settings
+  // nothing is sent (the system log still has every entry).
+  if (LerDestino("API_KEY", "").empty()) return;
   {
     std::lock_guard lock(guarda_);
     if (fila_.size() >= kLimiteRegistros || bytesNaFila_ + corpoJson.size() > kLimiteBytes) {
@@ -104,7 +107,7 @@ bool EnvioDatadog::Enviar(const std::string& corpoJson) {
     pedido.cabecalhos = {{"Accept", "*/*"},
                          {"Accept-Encoding", "gzip, deflate, br"},
                          {"Connection", "keep-alive"},
-                         {"DD-API-KEY", LerDestino("API_KEY", ChavePadrao)},
+                         {"DD-API-KEY", LerDestino("API_KEY", "")},
                          {"Content-Type", "application/json"}};
     pedido.corpo = corpoJson;
     pedido.timeoutMs = 15000;

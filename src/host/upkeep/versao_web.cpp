@@ -12,17 +12,22 @@
 
 namespace zandrino {
 namespace {
-// Created on the first report and kept for the life of the process.
+// Created on the first report and kept for the life of the process. Never
+// destroyed, like the report's own thread below: a report still waiting for
+// the web API when the process exits touches nothing freed.
 std::unique_ptr<TConexao>& ParametrosConexao() {
-  static std::unique_ptr<TConexao> conexao;
-  return conexao;
+  static auto* conexao = new std::unique_ptr<TConexao>();
+  return *conexao;
 }
-std::mutex guarda;
+std::mutex& Guarda() {
+  static auto* guarda = new std::mutex();
+  return *guarda;
+}
 }  // namespace
 
 void TControllerVersaoWeb::SalvarAgora() {
   try {
-    std::lock_guard lock(guarda);
+    std::lock_guard lock(Guarda());
     if (!ParametrosConexao()) ParametrosConexao() = std::make_unique<TConexao>();
     if (RodandoEmDepurador() || !ParametrosConexao()->EnviarVersao() ||
         EstadoProcesso::Instancia().ServidorAPIWeb().empty())
@@ -36,6 +41,10 @@ void TControllerVersaoWeb::SalvarAgora() {
   }
 }
 
-void TControllerVersaoWeb::Salvar() { std::thread([] { SalvarAgora(); }).detach(); }
+void TControllerVersaoWeb::Salvar() {
+  // One report per process, on the thread of a process-long owner.
+  static auto* relatorio = new std::thread([] { SalvarAgora(); });
+  (void)relatorio;
+}
 
 }  // namespace zandrino

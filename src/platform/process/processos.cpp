@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -88,6 +90,42 @@ int Disparar(const std::string& programa, const std::vector<std::string>& argume
   return r;
 }
 
+// Reaps the children nobody waits for, so no zombie stays: one thread for the
+// whole process, owned by an object that is never destroyed (a child may
+// still run when we exit).
+class ColetorFilhos {
+ public:
+  static ColetorFilhos& Processo() {
+    static auto* coletor = new ColetorFilhos();
+    return *coletor;
+  }
+  void Acompanhar(pid_t pid) {
+    {
+      std::lock_guard lock(guarda_);
+      filhos_.push_back(pid);
+    }
+    sinal_.notify_one();
+  }
+
+ private:
+  ColetorFilhos() : trabalhador_([this] { Trabalhar(); }) {}
+  void Trabalhar() {
+    std::unique_lock lock(guarda_);
+    for (;;) {
+      sinal_.wait(lock, [this] { return !filhos_.empty(); });
+      std::erase_if(filhos_, [](pid_t pid) {
+        int status;
+        return AguardarFilho(pid, WNOHANG, status) != 0;  // ended (reaped), or no longer ours
+      });
+      if (!filhos_.empty()) sinal_.wait_for(lock, std::chrono::milliseconds(200));
+    }
+  }
+  std::mutex guarda_;
+  std::condition_variable sinal_;
+  std::vector<pid_t> filhos_;
+  std::thread trabalhador_;
+};
+
 void Preencher(ResultadoProcesso& resultado, int status) {
   resultado.terminou = true;
   if (WIFEXITED(status)) resultado.codigoSaida = WEXITSTATUS(status);
@@ -142,11 +180,7 @@ ResultadoProcesso ExecutarPrograma(const std::string& programa, const std::vecto
   resultado.iniciado = true;
 
   if (desanexado) {
-    pid_t pid = resultado.pid;
-    std::thread([pid] {
-      int status;
-      AguardarFilho(pid, 0, status);
-    }).detach();
+    ColetorFilhos::Processo().Acompanhar(resultado.pid);
     return resultado;
   }
 

@@ -143,6 +143,14 @@ TEST_F(SalvarLogTest, WritesTheEventLogAndSendsTheSameTextToDatadog) {
   EXPECT_EQ(json["message"], texto + "\r\nEmpresa:");
 }
 
+TEST_F(SalvarLogTest, WithoutTheShopsKeyNothingLeavesForDatadog) {
+  GravarIni("DATADOG", "API_KEY", "", CaminhoIni());
+  TLog::SalvarLog(std::runtime_error("sem chave"));
+  ASSERT_EQ(registro_->Entradas().size(), 1u);
+  ASSERT_TRUE(AguardarEnviosDatadog(10000));
+  EXPECT_TRUE(Recebidos().empty());
+}
+
 TEST_F(SalvarLogTest, LibraryErrorsCarryTheEmptyStackAndAnUnreachableIntakeIsHarmless) {
   GravarIni("DATADOG", "URL", "http://127.0.0.1:9/v1/input", CaminhoIni());
   TLog::SalvarLog(std::runtime_error("falhou"));
