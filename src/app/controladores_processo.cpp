@@ -134,8 +134,10 @@ void PrepararControladores() {
   });
 }
 
-void LiberarControladores() {
-  Caixa::Processo().Executar([] {
+bool LiberarControladores() {
+  // A request still holding the checkout (a card exchange, a message box)
+  // is not waited for beyond this: its sale is settled at the next start.
+  return Caixa::Processo().ExecutarEm(std::chrono::seconds(2), [] {
     if (auto cupom = TControllerCupom::Processo()) {
       try {
         cupom->Desativar();

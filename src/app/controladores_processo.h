@@ -17,8 +17,9 @@ void DefinirFonteAvisoTEF(std::function<std::shared_ptr<IAvisoTEF>()> fonte);
 // on every press when a manager is configured (section TEF), printing its
 // receipts on the fiscal printer unless the ECF model is "Nenhum".
 void PrepararControladores();
-// Close: the fiscal printer is deactivated and both controllers are freed.
-void LiberarControladores();
+// Close: closes the devices and drops the controllers once the checkout is free;
+// false when a request kept it busy for 2 s (the devices are left as they are).
+bool LiberarControladores();
 
 // The resend of cancelled sales: a background thread that, once enabled (by
 // the first coupon or manual card sale), sends the cancelled-sale files every

@@ -8,6 +8,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -76,6 +77,12 @@ std::atomic<bool>& EncerramentoPedido() {
   return pedido;
 }
 
+// Set when the close found the checkout still busy.
+std::atomic<bool>& RequisicaoPresa() {
+  static std::atomic<bool> presa{false};
+  return presa;
+}
+
 std::string UsuarioSistema() {
   if (auto* conta = getpwuid(getuid())) return conta->pw_name;
   return std::to_string(getuid());
@@ -89,9 +96,21 @@ void Fechar(ChaveEscuta& chave) {
   chave.Parar();
   PararReenvioCanceladas();
   EncerrarReportesCupom();
-  LiberarControladores();
+  if (!LiberarControladores()) RequisicaoPresa() = true;
   chave.DescarregarLogAcesso();
   AguardarEnviosDatadog(2000);
+}
+
+// The end of the process. A request that still holds the checkout (blocked
+// on a device or on the operator) must not see the program's objects
+// destroyed under it: the process then ends without running destructors,
+// as a kill would, and the next start settles that sale from its journal.
+int Terminar(int codigo) {
+  if (!RequisicaoPresa()) return codigo;
+  TLog::SalvarLogTexto("Zandrino encerrada com uma operação do caixa em andamento");
+  std::cout.flush();
+  std::cerr.flush();
+  std::_Exit(codigo);
 }
 
 bool Pressionar(ChaveEscuta& chave) {
@@ -125,10 +144,12 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   acoes.liberarControladores = [] {
     PararReenvioCanceladas();
     EncerrarReportesCupom();
-    LiberarControladores();
+    if (!LiberarControladores()) RequisicaoPresa() = true;
   };
   IniciarReenvioCanceladas();
-  return ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
+  int codigo = ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
+  if (RequisicaoPresa()) AguardarEnviosDatadog(2000);
+  return Terminar(codigo);
 }
 
 int Executar(int& argc, char** argv, const Opcoes& opcoes) {
@@ -183,14 +204,14 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     std::cerr << "zandrino: a escuta não foi iniciada (sem janela, use /service; veja o registro de "
                  "erros)\n";
     Fechar(chave);
-    return EncerramentoPedido() ? 1 : 2;
+    return Terminar(EncerramentoPedido() ? 1 : 2);
   }
   IniciarReenvioCanceladas();
 
   int sinal = 0;
   sigwait(&sinais, &sinal);
   Fechar(chave);
-  return 0;
+  return Terminar(0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One checkout: coupons, manual card sales and their confirmations never mix,
 // whatever the requests that arrive together.
+#include <sys/wait.h>
+
 #include <future>
 #include <set>
 
@@ -146,6 +148,25 @@ TEST_F(CaixaTest, ItemsThatFailToPrintAnswerTheirOwnError) {
   EXPECT_NE(Fita().find("CUPOM CANCELADO"), std::string::npos);
   EXPECT_EQ(Arquivos("CANCELADA_").size(), 1u);
   EXPECT_TRUE(Arquivos("PENDENTE_").empty());
+}
+
+// A stop that finds a card sale still with the manager does not wait for it:
+// the process ends on its own (not killed), and nothing of the sale is lost.
+TEST_F(CaixaTest, StopDoesNotWaitForACardSaleStillWithTheManager) {
+  RegrasSimulador regras;
+  RegraSimulador presa;
+  presa.valor = 9;
+  presa.acao = "atrasar";
+  presa.atrasoMs = 20000;  // beyond the 10 s the stop is given before a kill
+  regras.regras.push_back(presa);
+  RegrasTEF(regras);
+  Iniciar();
+  auto manual = std::async(std::launch::async, [&] { return VendaManual(3101, 9); });
+  ASSERT_TRUE(Aguardar([&] { return !tef_->Recebidos("CRT").empty(); }));
+  int status = servico_.EncerrarServico();
+  EXPECT_TRUE(WIFEXITED(status)) << "the service had to be killed; status " << status;
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+  manual.wait();
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <mutex>
 #include <utility>
 
@@ -22,6 +23,17 @@ class Caixa {
     return std::forward<Operacao>(operacao)();
   }
 
+  // Runs `operacao` once the checkout is free, waiting at most `limite`;
+  // false when it stayed busy (the close sequence does not wait for a
+  // request that waits on a device or on the operator).
+  template <class Operacao>
+  bool ExecutarEm(std::chrono::milliseconds limite, Operacao&& operacao) {
+    std::unique_lock vez(vez_, limite);
+    if (!vez.owns_lock()) return false;
+    std::forward<Operacao>(operacao)();
+    return true;
+  }
+
   // Runs `operacao` only when the checkout is free at once; false otherwise.
   template <class Operacao>
   bool ExecutarSeLivre(Operacao&& operacao) {
@@ -32,7 +44,7 @@ class Caixa {
   }
 
  private:
-  std::recursive_mutex vez_;
+  std::recursive_timed_mutex vez_;
 };
 
 }  // namespace zandrino
