@@ -188,6 +188,7 @@ void ComponenteTEFArquivos::Desinicializar() {
 void ComponenteTEFArquivos::CarregarEstado() {
   transacoes_.clear();
   emCurso_.reset();
+  aguardadas_.clear();
   std::string texto = LerArquivo(ArquivoEstado());
   if (texto.empty()) return;
   try {
@@ -196,6 +197,7 @@ void ComponenteTEFArquivos::CarregarEstado() {
     if (json.contains("emCurso") && json["emCurso"].is_object())
       emCurso_ = EmCurso{json["emCurso"].value("id", int64_t{0}),
                          json["emCurso"].value("operacao", std::string())};
+    aguardadas_ = json.value("aguardadas", std::vector<int64_t>{});
     for (const auto& item : json.value("transacoes", nlohmann::json::array())) {
       Transacao transacao;
       transacao.decisao = item.value("decisao", std::string());
@@ -220,6 +222,7 @@ void ComponenteTEFArquivos::SalvarEstado() {
   json["gerenciador"] = NomeGerenciador(configuracao_.gerenciador);
   json["emCurso"] = emCurso_ ? nlohmann::json{{"id", emCurso_->id}, {"operacao", emCurso_->operacao}}
                              : nlohmann::json();
+  json["aguardadas"] = aguardadas_;
   json["transacoes"] = nlohmann::json::array();
   for (const auto& transacao : transacoes_)
     json["transacoes"].push_back(
@@ -320,7 +323,7 @@ std::optional<RespostaGerenciador> ComponenteTEFArquivos::Trocar(const ArquivoTE
         Registrar("Recebido:\n" + arquivo->Texto());
         return RespostaGerenciador{*arquivo};
       }
-      Remover(ArquivoResposta());
+      if (!ResolverTardia(*arquivo, true)) Remover(ArquivoResposta());
     }
     if (Relogio::now() >= limite) break;
     std::this_thread::sleep_for(pausa);
@@ -347,28 +350,45 @@ bool ComponenteTEFArquivos::EnviarDecisao(OperacaoTEF operacao, const RespostaGe
 }
 
 void ComponenteTEFArquivos::ResolverEmCurso() {
-  if (!emCurso_) return;
   std::optional<ArquivoTEF> tardia;
   try {
     tardia = LerArquivoCompleto(ArquivoResposta());
   } catch (const std::exception& erro) {
     Registrar(std::string("Resposta tardia ilegível: ") + erro.what());
   }
+  if (!emCurso_) {
+    if (tardia) ResolverTardia(*tardia);
+    return;
+  }
   int64_t id = emCurso_->id;
   emCurso_.reset();
-  if (tardia && tardia->Inteiro("001-000", -1) == id) {
-    RespostaGerenciador resposta{*tardia};
-    Remover(ArquivoResposta());
-    if (PrecisaConfirmacao(resposta)) {
-      transacoes_.push_back({"NCN", resposta, {}});
-      SalvarEstado();
-      ResolverDecididos();
-      Mostrar(MensagemTEF::OK, "Transação TEF não confirmada foi cancelada.\n" + Descrever(resposta));
-      return;
-    }
+  // Taken by the manager when the request file is gone: its answer may still
+  // come, and is then undone by whichever operation meets it first.
+  if (!Existe(ArquivoRequisicao())) {
+    aguardadas_.push_back(id);
+    constexpr size_t kMaximoAguardadas = 20;
+    if (aguardadas_.size() > kMaximoAguardadas)
+      aguardadas_.erase(aguardadas_.begin(), aguardadas_.end() - kMaximoAguardadas);
   }
   Remover(ArquivoRequisicao());
   SalvarEstado();
+  if (tardia) ResolverTardia(*tardia);
+}
+
+bool ComponenteTEFArquivos::ResolverTardia(const ArquivoTEF& arquivo, bool noMeioDeTroca) {
+  auto aguardada = std::find(aguardadas_.begin(), aguardadas_.end(), arquivo.Inteiro("001-000", -1));
+  if (aguardada == aguardadas_.end()) return false;
+  aguardadas_.erase(aguardada);
+  RespostaGerenciador resposta{arquivo};
+  Remover(ArquivoResposta());
+  Registrar("Resposta tardia:\n" + arquivo.Texto());
+  if (PrecisaConfirmacao(resposta)) transacoes_.push_back({"NCN", resposta, {}});
+  SalvarEstado();
+  if (PrecisaConfirmacao(resposta) && !noMeioDeTroca) {
+    ResolverDecididos();
+    Mostrar(MensagemTEF::OK, "Transação TEF não confirmada foi cancelada.\n" + Descrever(resposta));
+  }
+  return true;
 }
 
 void ComponenteTEFArquivos::ResolverDecididos() {

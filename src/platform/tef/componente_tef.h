@@ -178,6 +178,12 @@ class ComponenteTEFArquivos : public ITEF {
   std::optional<RespostaGerenciador> Trocar(const ArquivoTEF& pedido, bool esperarResposta);
   bool EnviarDecisao(OperacaoTEF operacao, const RespostaGerenciador& resposta);
   void ResolverEmCurso();
+  // An answer in the exchange folder to a request of an earlier run (or one
+  // given up on) that the manager took: an approved card there is undone.
+  // True when the file was such an answer (it is then removed). In the
+  // middle of an exchange (`noMeioDeTroca`) the undo is only queued: it goes
+  // out before the next operation.
+  bool ResolverTardia(const ArquivoTEF& arquivo, bool noMeioDeTroca = false);
   void ResolverDecididos();
   void Decidir(const std::string& decisao, const std::string& venda);
   // Prints the receipt of an administrative answer and confirms it.
@@ -189,6 +195,9 @@ class ComponenteTEFArquivos : public ITEF {
   bool inicializado_ = false;
   int64_t ultimoId_ = 0;
   std::optional<EmCurso> emCurso_;
+  // Requests the manager took and never answered in time (ids, newest last):
+  // their answers may still come, even after a restart.
+  std::vector<int64_t> aguardadas_;
   std::vector<Transacao> transacoes_;
   RespostaGerenciador respostaAtual_;
 };

@@ -277,6 +277,24 @@ TEST_F(ComponenteTEFTeste, RespostaQueChegaTardeEDesfeitaNaOperacaoSeguinte) {
   EXPECT_TRUE(tef->Pendentes().empty());
 }
 
+// The run stopped while the manager held the card; the approval arrives only
+// after the next start has already settled what it found.
+TEST_F(ComponenteTEFTeste, RespostaQueChegaDepoisDoReinicioEDesfeita) {
+  RegrasSimulador regras;
+  regras.atrasoRespostaMs = 900;
+  Regras(regras);
+  EXPECT_THROW(Novo()->CRT(10, "03", "", 0, "cupom/7/1"), EZandrino);
+  auto tef = Novo();  // the restart: no answer yet
+  EXPECT_TRUE(simulador_->Recebidos("NCN").empty());
+  for (int i = 0; i < 200 && !fs::exists(pasta_ + "/resp/intpos.001"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Regras({});
+  EXPECT_TRUE(tef->ATV());
+  ASSERT_EQ(simulador_->Recebidos("NCN").size(), 1u);
+  EXPECT_TRUE(tef->Pendentes().empty());
+  EXPECT_TRUE(Estado()["aguardadas"].empty());
+}
+
 TEST_F(ComponenteTEFTeste, ExecucaoInterrompidaEntreAprovacaoEConfirmacao) {
   std::string nsu;
   {
