@@ -194,14 +194,17 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
 
   // What the back office was told.
   std::map<int, int> atualizacoes, cancelamentos;
-  std::map<int, std::set<std::string>> corposAtualizacao;
+  std::map<int, std::set<std::string>> corposAtualizacao, corposCancelamento;
   for (const auto& c : loja.Chamadas("/quelmar/cupom/v1/atualizarcupom"))
     if (auto cod = CodVendaDe(c.value("body", ""))) {
       ++atualizacoes[*cod];
       corposAtualizacao[*cod].insert(c.value("body", ""));
     }
   for (const auto& c : loja.Chamadas("/quelmar/cupom/v1/cancelarvenda"))
-    if (auto cod = CodVendaDe(c.value("body", ""))) ++cancelamentos[*cod];
+    if (auto cod = CodVendaDe(c.value("body", ""))) {
+      ++cancelamentos[*cod];
+      corposCancelamento[*cod].insert(c.value("body", ""));
+    }
 
   Impressora impressora = LerImpressora(loja);
   std::map<int, int> canceladoPor;  // coupon COO -> COO of the cancellation that names it
@@ -246,7 +249,16 @@ ResultadoConferencia Conferir(const LojaSoak& loja, const std::vector<VendaSoak>
       else
         ++conta["report sent again after a kill"];
     }
-    if (cancelamentos[cod] > 1) falha("cancelarvenda sent " + std::to_string(cancelamentos[cod]) + " times");
+    // The same holds for the resend of a CANCELADA file: the back office
+    // accepted it, and the kill came before the file was removed.
+    if (cancelamentos[cod] > 1) {
+      if (corposCancelamento[cod].size() > 1)
+        falha("cancelarvenda sent " + std::to_string(cancelamentos[cod]) + " times with different contents");
+      else if (cancelamentos[cod] > 1 + mortes)
+        falha("cancelarvenda sent " + std::to_string(cancelamentos[cod]) + " times");
+      else
+        ++conta["cancellation sent again after a kill"];
+    }
     if (canceladasRestantes[cod]) falha("its CANCELADA file never reached the back office");
     if (comoVenda && !comoCancelamento) ++conta["ended as a reported sale"];
     if (comoCancelamento && !comoVenda) ++conta["ended as a cancellation"];

@@ -39,6 +39,13 @@ class ECFVirtualTest : public ::testing::Test {
     return ecf;
   }
 
+  // The power goes: the device object is dropped without Desativar. It is
+  // never destroyed, but stays referenced so that leak checkers see it kept.
+  void CortarEnergia() {
+    static auto* semEnergia = new std::vector<std::unique_ptr<ComponenteECF>>;
+    semEnergia->push_back(std::move(ecf_));
+  }
+
   void MudarDia(int dias) { GravarArquivoAtomico((pasta_ / "relogio.txt").string(), std::to_string(dias * 86400)); }
   std::string Estado() { return LerArquivo((pasta_ / "estado.json").string()); }
   std::string Fita() { return LerArquivo((pasta_ / "fita.txt").string()); }
@@ -293,10 +300,8 @@ TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeix
   auto antes = ecf_->DadosReducaoZ();
   auto serie = ecf_->Identificacao().numSerie;
   // Power lost: the object goes away without Desativar, a temporary file of
-  // an interrupted write and half an MFD line are left behind. It is never
-  // destroyed, but stays referenced so that leak checkers see it as kept.
-  static auto* semEnergia = new std::vector<ComponenteECF*>;
-  semEnergia->push_back(ecf_.release());
+  // an interrupted write and half an MFD line are left behind.
+  CortarEnergia();
   GravarArquivoAtomico((pasta_ / "estado.json.tmp.1.0").string(), "{\"coo\":");
   AnexarLinha((pasta_ / "mfd.jsonl").string(), "{\"tipo\":\"CF\",\"co");
 
@@ -347,7 +352,7 @@ TEST_F(ECFVirtualTest, CupomAbertoSobreviveAoCorteDeEnergiaComOsMesmosItensETota
       std::string comItem = LerArquivo(diario);
       GravarArquivoAtomico(diario, comItem.substr(0, linhas.size() + (comItem.size() - linhas.size()) / 2));
     }
-    ecf_.release();  // power lost: no Desativar
+    CortarEnergia();
 
     ecf_ = Novo();
     auto depois = ecf_->DadosReducaoZ();
@@ -363,7 +368,7 @@ TEST_F(ECFVirtualTest, CupomAbertoSobreviveAoCorteDeEnergiaComOsMesmosItensETota
 
     // Selling goes on where it stopped, and survives another power loss.
     ecf_->VendeItem("5", "E", "18,00", 1, 1, 0, "UN", "$", "D", -1);
-    ecf_.release();
+    CortarEnergia();
     ecf_ = Novo();
     EXPECT_DOUBLE_EQ(ecf_->Subtotal(), subtotal + 1);
     ecf_->SubtotalizaCupom(0, "");
@@ -556,7 +561,7 @@ TEST_F(ECFVirtualTest, TextosDoItemCabemNosCamposESemCaracteresDeControle) {
 TEST_F(ECFVirtualTest, DocumentoQueNaoChegouAMFDEGravadoNaAtivacao) {
   CupomSimples(10);
   CupomSimples(20);
-  ecf_.release();
+  CortarEnergia();
   // The crash: the second coupon's MFD line never made it.
   std::string mfd = LerArquivo((pasta_ / "mfd.jsonl").string());
   auto ultima = mfd.rfind('\n', mfd.size() - 2);
