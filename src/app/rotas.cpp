@@ -3,6 +3,7 @@
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
+#include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/scale/rotas_balanca.h"
 #include "tef/rotas_tef.h"
 
@@ -14,6 +15,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);
+  RegistrarRotasEtiqueta(rotas);
 }
 
 }  // namespace zandrino
