@@ -3,6 +3,7 @@
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
+#include "peripherals/cheque/rotas_cheque.h"
 #include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/scale/rotas_balanca.h"
 #include "tef/rotas_tef.h"
@@ -16,6 +17,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);
   RegistrarRotasEtiqueta(rotas);
+  RegistrarRotasCheque(rotas);
 }
 
 }  // namespace zandrino
