@@ -2,7 +2,14 @@
 
 #include <array>
 
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "peripherals/cheque/layout_cheque.h"
+#include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
+#include "platform/printing/impressoras.h"
 
 namespace zandrino {
 namespace {
@@ -10,6 +17,37 @@ namespace {
 constexpr std::array<const char*, kQuantidadeModelosCheque> kNomes = {
     "chqNenhuma", "chqImpressoraECF", "chqImpressoraComum", "chqBematech", "chqChronos", "chqSchalter",
     "chqPerto",   "chqSotomaq",       "chqUrano",           "chqElgin",    "chqMenno"};
+
+// chqImpressoraComum: the fields laid out as text, printed through CUPS on
+// the printer named by the port setting (the default printer when empty).
+class ChequeImpressoraComum : public ComponenteCheque {
+ public:
+  explicit ChequeImpressoraComum(std::string impressora) : impressora_(std::move(impressora)) {}
+  bool Ativo() const override { return ativo_; }
+  void Ativar() override { ativo_ = true; }
+  void ImprimirCheque(const ImpressaoCheque& cheque) override {
+    const std::string texto = TextoChequeComum(cheque);
+    char modelo[] = "/tmp/zandrino-cheque-XXXXXX";
+    int fd = ::mkstemp(modelo);
+    if (fd < 0) throw EZandrino("Não foi possível criar o arquivo do cheque");
+    ::close(fd);
+    try {
+      GravarArquivoAtomico(modelo, texto);
+      ImprimirArquivo(impressora_, modelo, "Cheque");
+    } catch (...) {
+      ::unlink(modelo);
+      throw;
+    }
+    ::unlink(modelo);
+  }
+  void TravarCheque() override { throw EZandrino("Apenas impressora PertoCheck lê CMC7"); }
+  void DestravarCheque() override {}
+  LinhaMagnetica LinhaLida() const override { return {}; }
+
+ private:
+  std::string impressora_;
+  bool ativo_ = false;
+};
 
 }  // namespace
 
@@ -22,8 +60,9 @@ std::unique_ptr<ComponenteCheque> CriarComponenteCheque(int modelo, const std::s
   const std::string nome = NomeModeloCheque(modelo);
   if (nome.empty()) throw EZandrino("Modelo de impressora de cheque desconhecido: " + std::to_string(modelo));
   if (modelo == 0) throw EZandrino("Nenhum modelo de impressora de cheque configurado (chqNenhuma)");
+  if (modelo == 2) return std::make_unique<ChequeImpressoraComum>(porta);
   // No maker's protocol is published for the serial models, and the fiscal
-  // printer and the common printer are not wired to this component yet.
+  // printer is not wired to this component yet.
   throw EZandrino("O modelo de impressora de cheque " + nome + " não tem driver neste sistema");
 }
 
