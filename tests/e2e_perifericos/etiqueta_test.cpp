@@ -100,11 +100,15 @@ TEST_F(EtiquetaTest, PortThatCannotBeOpenedAnswers400WithTheReason) {
             "Não foi possível abrir a porta serial /dev/zandrino-sem-impressora: No such file or directory");
   EXPECT_NE(LerTexto(servico_->Pasta() + "/impressao_composicao.log").find("Falha ao enviar para a porta COM1"),
             std::string::npos);
-  // The next request, on a port that works, prints.
-  servico_->GravarIni("PORTAS_SERIAIS", "COM1", impressora_->Caminho());
+  // The next request, on a port that works, prints. PORTA holds the
+  // position in COM1 to COM10: 2 is COM3.
+  servico_->GravarIni("PORTAS_SERIAIS", "COM3", impressora_->Caminho());
+  servico_->GravarIni("ETIQUETA", "PORTA", "2");
   r = Imprimir(Dados("pedido.json"));
+  servico_->GravarIni("ETIQUETA", "PORTA", "0");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(Recebeu(Dados("trabalho_tamanhos.pcl").size()));
 }
 
 TEST_F(EtiquetaTest, MissingFolderAndBadBodySendNothing) {

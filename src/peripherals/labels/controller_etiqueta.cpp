@@ -17,6 +17,29 @@ namespace {
 // One job file: a second request waits until the first was sent whole.
 std::mutex guardaTrabalho;
 
+// The label printer's port: ETIQUETA/PORTA holds the position in COM1 to
+// COM10 (anything that is not a number reads as COM1); a COM name or a device
+// path is taken as it is.
+std::string PortaEtiqueta(const std::string& ini) {
+  const std::string valor = LerIni("ETIQUETA", "PORTA", ini, "0");
+  if (!valor.empty() && (valor[0] == '/' || valor.rfind("COM", 0) == 0)) return valor;
+  int posicao = InteiroOu(valor, 0);
+  return "COM" + std::to_string(posicao >= 0 && posicao <= 9 ? posicao + 1 : 1);
+}
+
+ConfiguracaoSerial ConfiguracaoEtiqueta(const std::string& ini, const std::string& porta) {
+  ConfiguracaoSerial c;
+  c.dispositivo = DispositivoSerialDoIni(porta, ini);
+  c.velocidade = InteiroOu(LerIni("ETIQUETA", "BAUDRATE", ini, "9600"), 9600);
+  if (!VelocidadeSerialValida(c.velocidade)) throw ESerial("Velocidade inválida para a impressora de etiquetas: " + std::to_string(c.velocidade));
+  c.bitsDados = InteiroOu(LerIni("ETIQUETA", "DATA", ini, "8"), 8);
+  int paridade = InteiroOu(LerIni("ETIQUETA", "PARITY", ini, "0"), 0);
+  c.paridade = static_cast<Paridade>(paridade >= 0 && paridade <= 4 ? paridade : 0);
+  int parada = InteiroOu(LerIni("ETIQUETA", "STOP", ini, "0"), 0);
+  c.parada = static_cast<BitsParada>(parada >= 0 && parada <= 2 ? parada : 0);
+  return c;
+}
+
 }  // namespace
 
 TControllerEtiqueta::TControllerEtiqueta(const std::string& AReimpresaso, const TControleEtiquetaComposicao* AComposicao)
@@ -29,19 +52,16 @@ void TControllerEtiqueta::Log(const std::string& mensagem) {
 }
 
 void TControllerEtiqueta::Imprimir() {
-  if (!FEtiquetaComposicao) throw EZandrino("Nenhuma etiqueta para imprimir");
+  // Without a request (the window's button) a header ticket with empty
+  // fields goes out: the operator sees that the printer answers.
+  const TControleEtiquetaComposicao vazio;
+  const TControleEtiquetaComposicao& pedido = FEtiquetaComposicao ? *FEtiquetaComposicao : vazio;
   const std::string ini = CaminhoIni();
   DadosConfeccao confeccao{LerIni("ETIQUETA", "CNPJ_CONFECCAO", ini, ""), LerIni("ETIQUETA", "CIDADE_CONFECCAO", ini, "")};
-  const std::string bytes = ParaWindows1252(MontarTrabalhoEtiquetas(
-      *FEtiquetaComposicao, FReimpressao ? Reimpressao::Sim : Reimpressao::Nao, confeccao));
-
-  ConfiguracaoSerial c;
-  const std::string porta = LerIni("ETIQUETA", "PORTA", ini, "COM1");
-  c.dispositivo = DispositivoSerialDoIni(porta, ini);
-  c.velocidade = InteiroOu(LerIni("ETIQUETA", "BAUDRATE", ini, "9600"), 9600);
-  if (!VelocidadeSerialValida(c.velocidade)) c.velocidade = 9600;
-  int fluxo = InteiroOu(LerIni("ETIQUETA", "HANDSHAKE", ini, "0"), 0);
-  c.fluxo = static_cast<ControleFluxo>(fluxo >= 0 && fluxo <= 3 ? fluxo : 0);
+  const std::string bytes = ParaWindows1252(
+      MontarTrabalhoEtiquetas(pedido, FReimpressao ? Reimpressao::Sim : Reimpressao::Nao, confeccao));
+  const std::string porta = PortaEtiqueta(ini);
+  const ConfiguracaoSerial c = ConfiguracaoEtiqueta(ini, porta);
 
   std::lock_guard trabalho(guardaTrabalho);
   const std::string caminho = FCaminho + "Etiquetas/VESMARA.pcl";

@@ -9,7 +9,8 @@ namespace zandrino {
 class TControllerEtiqueta {
  public:
   // AReimpresaso "0" asks for a reprint (every label carries its format).
-  // AComposicao may be null (the window's button), which prints nothing.
+  // AComposicao may be null (the window's button): a header ticket with
+  // empty fields is printed, to check the printer.
   TControllerEtiqueta(const std::string& AReimpresaso, const TControleEtiquetaComposicao* AComposicao);
 
   // Builds the job, writes it to Etiquetas/VESMARA.pcl in the program's
