@@ -1,7 +1,7 @@
 // What scales send: the serial path's continuous text, the on-request answer
 // and every driver's answer. Input: one byte choosing the decimal position and
-// the driver, then the scale's bytes. Nothing here may crash; a driver either
-// decodes or refuses with EZandrino, and a decoded weight is a number.
+// the driver, then the scale's bytes. Nothing here may crash; each reader
+// either gives a finite weight or refuses with EZandrino.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -17,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
   if (tamanho == 0) return 0;
   const int escolha = dados[0];
   const std::string texto(reinterpret_cast<const char*>(dados + 1), tamanho - 1);
-  double peso = PegaPesoBalanca(texto, '\r', escolha % 8 - 2);
-  fuzz::Exigir(!std::isnan(peso), "the continuous parser gives a number");
+  try {
+    double peso = PegaPesoBalanca(texto, '\r', escolha % 8 - 2);
+    fuzz::Exigir(std::isfinite(peso), "the continuous parser gives a finite number");
+  } catch (const EZandrino&) {
+    // Only the conversion error of a number too large for a double.
+  }
   for (int tipo : {0, 1}) {
     try {
       TextoPesoSobRequisicao(texto, tipo);

@@ -127,6 +127,8 @@ std::string TControllerBalanca::CapturarPeso(int pTipo) {
   auto reserva = ReservarDispositivo(c.dispositivo);
   auto porta = AbrirPortaSerial(c);
   if (protocolo == 0) {
+    // Frames the driver kept from before are no weight of now.
+    porta->DescartarEntrada();
     // The first read only empties a partial line: it stops at the line end.
     porta->Ler(kLeituraSerial, kEsperaSerial, [](const std::string& l) { return l.find(CR) != std::string::npos; });
     std::string texto = porta->Ler(kLeituraSerial, kEsperaSerial);

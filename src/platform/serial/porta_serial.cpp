@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/serial/porta_serial_terminal.h"
 
@@ -46,12 +47,20 @@ class PortaLibserialport : public PortaSerial {
   }
 
   void Escrever(std::string_view bytes, std::chrono::milliseconds limite) override {
+    const auto fim = Relogio::now() + limite;
     unsigned ms = static_cast<unsigned>(std::max<long long>(1, limite.count()));
     sp_return r = sp_blocking_write(porta_, bytes.data(), bytes.size(), ms);
     if (r < 0) Verificar(r, "escrever em");
     if (static_cast<size_t>(r) < bytes.size())
       throw ESerial("Tempo esgotado ao escrever na porta serial " + dispositivo_);
-    Verificar(sp_drain(porta_), "escrever em");
+    // The bytes left the port, within the same limit (sp_drain would wait
+    // for ever on a printer that holds the line).
+    for (;;) {
+      sp_return pendentes = sp_output_waiting(porta_);
+      if (pendentes <= 0) break;
+      if (Relogio::now() >= fim) throw ESerial("Tempo esgotado ao escrever na porta serial " + dispositivo_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
   }
 
   std::string Ler(size_t maximo, std::chrono::milliseconds limite, const RespostaCompleta& completa) override {

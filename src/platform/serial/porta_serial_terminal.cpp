@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace zandrino {
 namespace {
@@ -80,6 +82,11 @@ class PortaTerminal : public PortaSerial {
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (n < 0) errno == EIO ? Desconectada() : Falhar("escrever em");
       feito += static_cast<size_t>(n);
+    }
+    // The bytes left the port, within the same limit (tcdrain has none).
+    for (int pendentes = 0; ::ioctl(fd_, TIOCOUTQ, &pendentes) == 0 && pendentes > 0;) {
+      if (Relogio::now() >= fim) throw ESerial("Tempo esgotado ao escrever na porta serial " + dispositivo_);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 

@@ -94,6 +94,10 @@ TEST(PegaPesoBalancaTest, GarbageNeverThrows) {
   }
 }
 
+TEST(PegaPesoBalancaTest, ANumberTooLargeIsTheConversionError) {
+  EXPECT_THROW(PegaPesoBalanca(STX + std::string(400, '9') + ETX, '\r', 0), EZandrino);
+}
+
 TEST(TextoPesoSobRequisicaoTest, Answers) {
   struct Caso {
     const char* nome;
