@@ -1,5 +1,6 @@
 #include "app/rotas.h"
 
+#include "app/cheque_ecf.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
@@ -18,6 +19,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasBalanca(rotas);
   RegistrarRotasEtiqueta(rotas);
   RegistrarRotasCheque(rotas);
+  DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
 }
 
 }  // namespace zandrino

@@ -82,3 +82,27 @@ TEST(ChequeE2ETest, CommonPrinterPrintsTheFieldsThroughCups) {
 
 }  // namespace
 }  // namespace zandrino::teste
+
+namespace zandrino::teste {
+namespace {
+
+// chqImpressoraECF goes to the fiscal printer of the checkout; the virtual
+// ECF has no slip station, so every attempt fails with its message.
+TEST(ChequeE2ETest, FiscalPrinterModelUsesTheCheckoutsPrinter) {
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  servico.GravarIni("ECF", "Modelo", "ECFVirtual");
+  servico.GravarIni("ECF", "PortaCom", "ECFVirtual");
+  servico.GravarIni("CHEQUE", "MODELO", "1");
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+  auto r = servico.Cliente().Post("/cheque/imprimircheque", R"({"banco":"237","valor":10,"cidade":"X"})",
+                                  "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body,
+            "Este ECF não imprime cheques. Verifique se a impressora está ligada/conectada e se foi informado o "
+            "banco e tente novamente.");
+}
+
+}  // namespace
+}  // namespace zandrino::teste

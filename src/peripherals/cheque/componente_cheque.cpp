@@ -1,6 +1,7 @@
 #include "peripherals/cheque/componente_cheque.h"
 
 #include <array>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -49,7 +50,33 @@ class ChequeImpressoraComum : public ComponenteCheque {
   bool ativo_ = false;
 };
 
+// chqImpressoraECF: the fiscal printer's slip station.
+class ChequeImpressoraECF : public ComponenteCheque {
+ public:
+  explicit ChequeImpressoraECF(std::function<void(const ImpressaoCheque&)> imprimir) : imprimir_(std::move(imprimir)) {}
+  bool Ativo() const override { return true; }
+  void Ativar() override {}
+  void ImprimirCheque(const ImpressaoCheque& cheque) override { imprimir_(cheque); }
+  void TravarCheque() override { throw EZandrino("Apenas impressora PertoCheck lê CMC7"); }
+  void DestravarCheque() override {}
+  LinhaMagnetica LinhaLida() const override { return {}; }
+
+ private:
+  std::function<void(const ImpressaoCheque&)> imprimir_;
+};
+
+std::mutex guardaECF;
+std::function<void(const ImpressaoCheque&)>& ImpressoraECF() {
+  static std::function<void(const ImpressaoCheque&)> imprimir;
+  return imprimir;
+}
+
 }  // namespace
+
+void DefinirImpressoraChequeECF(std::function<void(const ImpressaoCheque&)> imprimir) {
+  std::lock_guard lock(guardaECF);
+  ImpressoraECF() = std::move(imprimir);
+}
 
 std::string NomeModeloCheque(int indice) {
   if (indice < 0 || indice >= kQuantidadeModelosCheque) return "";
@@ -61,8 +88,12 @@ std::unique_ptr<ComponenteCheque> CriarComponenteCheque(int modelo, const std::s
   if (nome.empty()) throw EZandrino("Modelo de impressora de cheque desconhecido: " + std::to_string(modelo));
   if (modelo == 0) throw EZandrino("Nenhum modelo de impressora de cheque configurado (chqNenhuma)");
   if (modelo == 2) return std::make_unique<ChequeImpressoraComum>(porta);
-  // No maker's protocol is published for the serial models, and the fiscal
-  // printer is not wired to this component yet.
+  if (modelo == 1) {
+    std::lock_guard lock(guardaECF);
+    if (!ImpressoraECF()) throw EZandrino("A impressora fiscal não está disponível para imprimir cheques");
+    return std::make_unique<ChequeImpressoraECF>(ImpressoraECF());
+  }
+  // No maker's protocol is published for the serial models.
   throw EZandrino("O modelo de impressora de cheque " + nome + " não tem driver neste sistema");
 }
 

@@ -46,6 +46,11 @@ class ComponenteCheque {
 using FabricaComponenteCheque =
     std::function<std::unique_ptr<ComponenteCheque>(int modelo, const std::string& porta, int velocidade)>;
 
+// chqImpressoraECF prints through the fiscal printer, which belongs to the
+// coupon subsystem: the program hands in how (one operation at a time with
+// the sales). Without it the model refuses.
+void DefinirImpressoraChequeECF(std::function<void(const ImpressaoCheque&)> imprimir);
+
 // Our drivers.
 std::unique_ptr<ComponenteCheque> CriarComponenteCheque(int modelo, const std::string& porta, int velocidade);
 
