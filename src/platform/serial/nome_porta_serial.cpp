@@ -45,4 +45,22 @@ std::string DispositivoSerialDoIni(const std::string& porta, const std::string& 
       porta, [&](const std::string& chave) { return LerPerfilIni(arquivoIni, "PORTAS_SERIAIS", chave, ""); }, outro);
 }
 
+std::string NomeCOMDoDispositivo(const std::string& dispositivo,
+                                 const std::function<std::string(const std::string& chave)>& mapa) {
+  for (int n = 1; n <= 10; ++n) {
+    const std::string nome = "COM" + std::to_string(n);
+    try {
+      if (DispositivoSerial(nome, mapa) == dispositivo) return nome;
+    } catch (const ESerial&) {
+      // A mistyped map entry names no device.
+    }
+  }
+  return dispositivo;
+}
+
+std::string NomeCOMDoDispositivoIni(const std::string& dispositivo, const std::string& arquivoIni) {
+  return NomeCOMDoDispositivo(
+      dispositivo, [&](const std::string& chave) { return LerPerfilIni(arquivoIni, "PORTAS_SERIAIS", chave, ""); });
+}
+
 }  // namespace zandrino

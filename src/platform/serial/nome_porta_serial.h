@@ -23,4 +23,13 @@ std::string DispositivoSerial(const std::string& porta,
 std::string DispositivoSerialDoIni(const std::string& porta, const std::string& arquivoIni,
                                    NomeNaoSerial outro = NomeNaoSerial::Recusar);
 
+// The name a device is shown by in the window's port lists: the first of
+// COM1 to COM10 that stands for it (through `mapa` or /dev/ttyS<n-1>), else
+// the device path itself.
+std::string NomeCOMDoDispositivo(const std::string& dispositivo,
+                                 const std::function<std::string(const std::string& chave)>& mapa);
+
+// The same with the map of section PORTAS_SERIAIS of the settings file.
+std::string NomeCOMDoDispositivoIni(const std::string& dispositivo, const std::string& arquivoIni);
+
 }  // namespace zandrino

@@ -41,5 +41,14 @@ TEST(NomePortaSerialTest, NamesAndPaths) {
   EXPECT_EQ(DispositivoSerial("COM2", ler, NomeNaoSerial::Manter), "/dev/ttyS1");
 }
 
+TEST(NomePortaSerialTest, WindowListsShowCOMNames) {
+  auto ler = [](const std::string& chave) { return chave == "COM4" ? std::string("/dev/ttyUSB0") : std::string(); };
+  EXPECT_EQ(NomeCOMDoDispositivo("/dev/ttyS0", ler), "COM1");
+  EXPECT_EQ(NomeCOMDoDispositivo("/dev/ttyS9", ler), "COM10");
+  EXPECT_EQ(NomeCOMDoDispositivo("/dev/ttyUSB0", ler), "COM4");
+  EXPECT_EQ(NomeCOMDoDispositivo("/dev/ttyS3", ler), "/dev/ttyS3");  // COM4 stands for another device
+  EXPECT_EQ(NomeCOMDoDispositivo("/dev/ttyS10", ler), "/dev/ttyS10");
+}
+
 }  // namespace
 }  // namespace zandrino
