@@ -102,7 +102,14 @@ TEST_F(BalancaTest, UnstableOverloadAndNegativeReadings) {
                                          {EstadoBalancaSim::Sobrecarga, "-10"}}) {
     auto balanca = Balanca("toledo", 1, c.estado);
     Espera(Peso("TIPO=0"), 200, c.texto);
+    // The decimal adjust leaves a state as it is.
+    servico_->GravarIni("BALANCA_ACBR", "AJUSTA_DECIMAL", "0");
+    Espera(Peso("TIPO=1"), 200, c.texto);
+    servico_->GravarIni("BALANCA_ACBR", "AJUSTA_DECIMAL", "2");
   }
+  auto b2090 = Balanca("toledo2090", 1, EstadoBalancaSim::Instavel);
+  servico_->GravarIni("BALANCA_ACBR", "MODELO", "3");
+  Espera(Peso("TIPO=0"), 200, "-1");
 }
 
 TEST_F(BalancaTest, SerialPathContinuousAndOnRequest) {

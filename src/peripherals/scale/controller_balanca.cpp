@@ -108,6 +108,9 @@ std::string TControllerBalanca::PesoPorModelo(int pTipo) {
   auto porta = AbrirPortaSerial(c);
   if (pTipo != 0 && pTipo != 1) return "";
   double peso = LerPesoModelo(*porta, modelo);
+  // -1, -2 and -10 tell a state, not a weight: no adjust may turn them into
+  // a weight (-0,1 or -100 would read as one).
+  if (peso < 0) return TextoDecimal(peso);
   if (pTipo == 1) {
     static const char* kAjustes[] = {"2", "1", "0", "-1", "-2"};
     int indice = Inteiro(Ler("BALANCA_ACBR", "AJUSTA_DECIMAL", "2"), 2);
