@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -97,10 +98,14 @@ std::unique_lock<std::mutex> ReservarDispositivo(const std::string& dispositivo)
   // handful of ports, and a mutex that another thread may hold is never freed.
   static std::mutex guarda;
   static std::map<std::string, std::mutex> travas;
+  // A link and the device it points to are one device.
+  std::error_code erro;
+  std::string chave = std::filesystem::weakly_canonical(dispositivo, erro).string();
+  if (erro || chave.empty()) chave = dispositivo;
   std::mutex* trava;
   {
     std::lock_guard lock(guarda);
-    trava = &travas[dispositivo];
+    trava = &travas[chave];
   }
   return std::unique_lock<std::mutex>(*trava);
 }
