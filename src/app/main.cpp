@@ -32,6 +32,7 @@
 #include "host/upkeep/proxy_curl.h"
 #include "host/upkeep/verificacoes_inicio.h"
 #include "host/upkeep/versao_web.h"
+#include "peripherals/labels/controller_etiqueta.h"
 #include "platform/base/arquivo_atomico.h"
 
 namespace zandrino {
@@ -141,6 +142,8 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
       return cupom->ConectaECF();
     });
   };
+  // Runs on the window's worker: a serial write may take seconds.
+  acoes.enviarComandoEtiqueta = [] { TControllerEtiqueta("", nullptr).Imprimir(); };
   acoes.liberarControladores = [] {
     PararReenvioCanceladas();
     EncerrarReportesCupom();

@@ -1,8 +1,12 @@
 #include "app/rotas.h"
 
+#include "app/cheque_ecf.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
+#include "peripherals/cheque/rotas_cheque.h"
+#include "peripherals/labels/rotas_etiqueta.h"
+#include "peripherals/scale/rotas_balanca.h"
 #include "tef/rotas_tef.h"
 
 namespace zandrino {
@@ -12,6 +16,10 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasIniBureaus(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
+  RegistrarRotasBalanca(rotas);
+  RegistrarRotasEtiqueta(rotas);
+  RegistrarRotasCheque(rotas);
+  DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
 }
 
 }  // namespace zandrino

@@ -19,6 +19,7 @@
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
 #include "platform/ecf/modelos_ecf.h"
+#include "platform/serial/nome_porta_serial.h"
 
 namespace zandrino {
 
@@ -143,7 +144,9 @@ std::string TCupomACBR::ConectaECF() {
   int numero = NumeroModeloECF(equipamento_->Modelo);
   if (numero < 0) throw EZandrino("Modelo de ECF desconhecido: \"" + equipamento_->Modelo + "\"");
   ecf_.DefinirModelo(numero);
-  ecf_.DefinirPorta(equipamento_->Porta);
+  // "COMn" names the device of PORTAS_SERIAIS (or /dev/ttyS<n-1>); other
+  // names ("DLL", "USB") are the drivers' own and pass unchanged.
+  ecf_.DefinirPorta(DispositivoSerialDoIni(equipamento_->Porta, CaminhoIni(), NomeNaoSerial::Manter));
   ecf_.DefinirPastaBase(PastaPrograma());
   ecf_.DefinirTimeOut(equipamento_->TimeOut);
   ecf_.DefinirBaudRate(equipamento_->BaudRate);

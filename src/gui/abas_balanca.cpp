@@ -7,6 +7,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <string>
+
 #include "gui/controles.h"
 #include "gui/janela_principal.h"
 #include "gui/pagina.h"
@@ -182,10 +185,25 @@ QWidget* JanelaPrincipal::CriarAbaEtiqueta() {
   oculto->hide();
 
   auto* btnEnviarComando = NovoBotao(pagina, "btnEnviarComando", "Enviar Comando");
-  connect(btnEnviarComando, &QPushButton::clicked, this, [this] {
-    Tratar([this] {
-      if (acoes_.enviarComandoEtiqueta) acoes_.enviarComandoEtiqueta();
-    });
+  // The job goes out on the window's worker, never on the window's thread:
+  // a slow or stuck port would freeze the window.
+  connect(btnEnviarComando, &QPushButton::clicked, this, [this, btnEnviarComando] {
+    if (!acoes_.enviarComandoEtiqueta) return;
+    auto erro = std::make_shared<std::string>();
+    btnEnviarComando->setEnabled(false);
+    bool aceito = EmSegundoPlano(
+        [this, erro] {
+          try {
+            acoes_.enviarComandoEtiqueta();
+          } catch (const std::exception& e) {
+            *erro = e.what();
+          }
+        },
+        [this, erro, btnEnviarComando] {
+          btnEnviarComando->setEnabled(true);
+          if (!erro->empty()) operador_.Informar("Zandrino", *erro);
+        });
+    if (!aceito) btnEnviarComando->setEnabled(true);
   });
   auto* campos = NovoFormulario();
   auto* aviso = new QLabel("Envia à impressora de etiquetas o formato das etiquetas de composição.", pagina);

@@ -25,6 +25,7 @@
 #include "platform/base/arquivo_atomico.h"
 #include "platform/ecf/componente_ecf.h"
 #include "platform/printing/impressoras.h"
+#include "platform/serial/nome_porta_serial.h"
 #include "tef/controller_tef.h"
 
 namespace zandrino {
@@ -38,7 +39,14 @@ const QStringList kModelosCheque = {"chqNenhuma",  "chqImpressoraECF", "chqImpre
                                     "chqBematech", "chqChronos",       "chqSchalter",
                                     "chqPerto",    "chqSotomaq",       "chqUrano"};
 
-QStringList PortasSeriais() { return ParaLista(ComponenteECF::ListarPortasSeriais(64)); }
+// The ports the system has, by the COM names the settings use where one
+// stands for them (PORTAS_SERIAIS, or COMn for /dev/ttyS<n-1>).
+QStringList PortasSeriais() {
+  std::vector<std::string> portas = ComponenteECF::ListarPortasSeriais(64);
+  const std::string ini = CaminhoIni();
+  for (auto& porta : portas) porta = NomeCOMDoDispositivoIni(porta, ini);
+  return ParaLista(portas);
+}
 
 QStringList Linhas(const std::string& texto) {
   QStringList linhas;

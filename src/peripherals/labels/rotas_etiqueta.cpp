@@ -1,0 +1,28 @@
+#include "peripherals/labels/rotas_etiqueta.h"
+
+#include "peripherals/labels/controller_etiqueta.h"
+
+namespace zandrino {
+namespace {
+
+// Success is an empty 200; any failure is 400 with its message, without an
+// entry in the error log (the print log has the story).
+void Imprimir(Requisicao& requisicao, Resposta& resposta) {
+  try {
+    TControleEtiquetaComposicao pedido;
+    DeJson(requisicao.corpo, pedido);
+    TControllerEtiqueta controlador(requisicao.Parametro("REIMPRESSAO"), &pedido);
+    controlador.Imprimir();
+    resposta.Enviar("", 200);
+  } catch (const std::exception& erro) {
+    resposta.Enviar(erro.what(), 400);
+  }
+}
+
+}  // namespace
+
+void RegistrarRotasEtiqueta(TabelaRotas& rotas) {
+  rotas.Registrar("POST", "etiqueta_composicao", "imprimir", Imprimir);
+}
+
+}  // namespace zandrino

@@ -1,0 +1,92 @@
+// serial-sim: plays a serial device behind a pseudo-terminal until SIGTERM.
+//
+//   serial-sim balanca  [--protocolo P] [--peso KG] [--estado E] [--intervalo-ms N]
+//                       [--link CAMINHO] [--caminho-em ARQUIVO]
+//   serial-sim etiqueta [--gravar ARQUIVO] [--link CAMINHO] [--caminho-em ARQUIVO]
+//
+// P: filizola, toledo, magna, lider, toledo2090, toledo2180, urano, uranopop,
+//    generica, sobrequisicao, continuo.
+// E: estavel, instavel, negativo, sobrecarga, muda (never answers),
+//    desconectar (closes the terminal at the first request, then reopens).
+// The device path (or the link) is printed on the standard output, and
+// written to ARQUIVO with --caminho-em.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "simulador_serial.h"
+
+using namespace zandrino::sim;
+
+namespace {
+
+volatile std::sig_atomic_t parar = 0;
+void AoSinal(int) { parar = 1; }
+
+int Uso(const char* erro) {
+  std::fprintf(stderr, "serial-sim: %s\nuso: serial-sim balanca|etiqueta [opções] (veja o início de main.cpp)\n", erro);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Uso("falta o dispositivo");
+  OpcoesSimulador o;
+  std::string dispositivo = argv[1], caminhoEm;
+  if (dispositivo == "balanca") o.tipo = TipoDispositivo::Balanca;
+  else if (dispositivo == "etiqueta") o.tipo = TipoDispositivo::Etiqueta;
+  else return Uso("dispositivo desconhecido");
+  for (int i = 2; i < argc; ++i) {
+    std::string a = argv[i];
+    if (i + 1 >= argc) return Uso(("falta o valor de " + a).c_str());
+    std::string v = argv[++i];
+    if (a == "--protocolo") {
+      if (!ProtocoloBalancaSimConhecido(v)) return Uso(("protocolo desconhecido: " + v).c_str());
+      o.protocolo = v;
+    } else if (a == "--peso") {
+      o.peso = std::strtod(v.c_str(), nullptr);
+    } else if (a == "--estado") {
+      if (v == "estavel") o.estado = EstadoBalancaSim::Estavel;
+      else if (v == "instavel") o.estado = EstadoBalancaSim::Instavel;
+      else if (v == "negativo") o.estado = EstadoBalancaSim::Negativo;
+      else if (v == "sobrecarga") o.estado = EstadoBalancaSim::Sobrecarga;
+      else if (v == "muda") o.estado = EstadoBalancaSim::Muda;
+      else if (v == "desconectar") o.estado = EstadoBalancaSim::Desconectar;
+      else return Uso(("estado desconhecido: " + v).c_str());
+    } else if (a == "--intervalo-ms") {
+      o.intervaloMs = std::atoi(v.c_str());
+    } else if (a == "--link") {
+      o.link = v;
+    } else if (a == "--gravar") {
+      o.gravar = v;
+    } else if (a == "--caminho-em") {
+      caminhoEm = v;
+    } else {
+      return Uso(("opção desconhecida: " + a).c_str());
+    }
+  }
+  std::signal(SIGTERM, AoSinal);
+  std::signal(SIGINT, AoSinal);
+  try {
+    SimuladorSerial simulador(o);
+    std::printf("%s\n", simulador.Caminho().c_str());
+    std::fflush(stdout);
+    if (!caminhoEm.empty()) {
+      // Written whole, then renamed: a reader never sees half a path.
+      std::string temporario = caminhoEm + ".tmp";
+      FILE* f = std::fopen(temporario.c_str(), "w");
+      if (!f) return Uso("não foi possível gravar --caminho-em");
+      std::fprintf(f, "%s\n", simulador.Caminho().c_str());
+      std::fclose(f);
+      std::rename(temporario.c_str(), caminhoEm.c_str());
+    }
+    while (!parar) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "serial-sim: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
