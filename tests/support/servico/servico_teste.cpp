@@ -56,6 +56,7 @@ void ServicoTeste::IniciarSimulador() {
   const std::string endereco = "127.0.0.1:" + std::to_string(portaSimulador_);
   GravarIni("API_WEB", "servidor", endereco);
   GravarIni("DATADOG", "URL", "http://" + endereco + "/v1/input");
+  GravarIni("DATADOG", "API_KEY", "chave-de-teste");
 }
 
 httplib::Client ServicoTeste::ClienteSimulador() const {
