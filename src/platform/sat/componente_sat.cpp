@@ -1,0 +1,115 @@
+#include "platform/sat/componente_sat.h"
+
+#include <thread>
+#include <tuple>
+#include <type_traits>
+
+#include "platform/sat/biblioteca_sat.h"
+#include "platform/sat/sessoes_sat.h"
+
+namespace zandrino {
+namespace {
+
+// The C type of an argument as the library takes it.
+template <class A>
+using TipoC = std::conditional_t<std::is_same_v<A, std::string>, const char*, int>;
+
+template <class A>
+TipoC<A> ParaC(const A& valor) {
+  if constexpr (std::is_same_v<A, std::string>)
+    return valor.c_str();
+  else
+    return valor;
+}
+
+}  // namespace
+
+ComponenteSAT::ComponenteSAT(ConfiguracaoSAT configuracao) : configuracao_(std::move(configuracao)) {}
+
+template <class... A>
+RespostaSAT ComponenteSAT::Chamar(FuncaoSAT funcao, A... argumentos) {
+  const int sessao = SessoesSAT(configuracao_.arquivoSessoes).Nova();
+  ultimaSessao_ = sessao;
+  const char* nome = NomeFuncaoSAT(funcao);
+  // Everything the call uses is copied into it: it may outlive this frame.
+  auto chamada = [nome, sessao, valores = std::make_tuple(argumentos...)](const BibliotecaSAT& b) {
+    using Assinatura = const char* (*)(int, TipoC<A>...);
+    auto f = reinterpret_cast<Assinatura>(b.Funcao(nome));
+    const char* r = std::apply([&](const auto&... v) { return f(sessao, ParaC(v)...); }, valores);
+    return r ? std::string(r) : std::string();
+  };
+  const std::string texto = DispositivoSAT::Do(configuracao_.biblioteca).Executar(nome, chamada, configuracao_.limite);
+  ultima_ = AnalisarRespostaSAT(texto, funcao);
+  return ultima_;
+}
+
+RespostaSAT ComponenteSAT::ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta, int sessao) {
+  if (resposta.TemRetorno()) return resposta;
+  // ER SAT: an answer lost on the way is asked for by its session number.
+  std::this_thread::sleep_for(configuracao_.esperaSemResposta);
+  RespostaSAT recuperada = ConsultarNumeroSessao(sessao);
+  ultimaSessao_ = sessao;
+  return recuperada;
+}
+
+RespostaSAT ComponenteSAT::ConsultarSAT() { return Chamar(FuncaoSAT::ConsultarSAT); }
+
+RespostaSAT ComponenteSAT::EnviarDadosVenda(const std::string& dadosVenda) {
+  auto r = Chamar(FuncaoSAT::EnviarDadosVenda, configuracao_.codigoAtivacao, dadosVenda);
+  return ComRecuperacao(FuncaoSAT::EnviarDadosVenda, std::move(r), ultimaSessao_);
+}
+
+RespostaSAT ComponenteSAT::CancelarUltimaVenda(const std::string& chave, const std::string& dadosCancelamento) {
+  auto r = Chamar(FuncaoSAT::CancelarUltimaVenda, configuracao_.codigoAtivacao, chave, dadosCancelamento);
+  return ComRecuperacao(FuncaoSAT::CancelarUltimaVenda, std::move(r), ultimaSessao_);
+}
+
+RespostaSAT ComponenteSAT::ConsultarStatusOperacional() {
+  return Chamar(FuncaoSAT::ConsultarStatusOperacional, configuracao_.codigoAtivacao);
+}
+
+RespostaSAT ComponenteSAT::ExtrairLogs() { return Chamar(FuncaoSAT::ExtrairLogs, configuracao_.codigoAtivacao); }
+
+RespostaSAT ComponenteSAT::ConsultarNumeroSessao(int sessao) {
+  return Chamar(FuncaoSAT::ConsultarNumeroSessao, configuracao_.codigoAtivacao, sessao);
+}
+
+RespostaSAT ComponenteSAT::ConsultarUltimaSessaoFiscal() {
+  return Chamar(FuncaoSAT::ConsultarUltimaSessaoFiscal, configuracao_.codigoAtivacao);
+}
+
+RespostaSAT ComponenteSAT::TesteFimAFim(const std::string& dadosVenda) {
+  return Chamar(FuncaoSAT::TesteFimAFim, configuracao_.codigoAtivacao, dadosVenda);
+}
+
+RespostaSAT ComponenteSAT::AtivarSAT(int subComando, const std::string& cnpj, int cUF) {
+  return Chamar(FuncaoSAT::AtivarSAT, subComando, configuracao_.codigoAtivacao, cnpj, cUF);
+}
+
+RespostaSAT ComponenteSAT::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
+  return Chamar(FuncaoSAT::ComunicarCertificadoICPBRASIL, configuracao_.codigoAtivacao, certificado);
+}
+
+RespostaSAT ComponenteSAT::ConfigurarInterfaceDeRede(const std::string& dadosConfiguracao) {
+  return Chamar(FuncaoSAT::ConfigurarInterfaceDeRede, configuracao_.codigoAtivacao, dadosConfiguracao);
+}
+
+RespostaSAT ComponenteSAT::AssociarAssinatura(const std::string& cnpjValue, const std::string& assinaturaCNPJs) {
+  return Chamar(FuncaoSAT::AssociarAssinatura, configuracao_.codigoAtivacao, cnpjValue, assinaturaCNPJs);
+}
+
+RespostaSAT ComponenteSAT::AtualizarSoftwareSAT() {
+  return Chamar(FuncaoSAT::AtualizarSoftwareSAT, configuracao_.codigoAtivacao);
+}
+
+RespostaSAT ComponenteSAT::BloquearSAT() { return Chamar(FuncaoSAT::BloquearSAT, configuracao_.codigoAtivacao); }
+
+RespostaSAT ComponenteSAT::DesbloquearSAT() {
+  return Chamar(FuncaoSAT::DesbloquearSAT, configuracao_.codigoAtivacao);
+}
+
+RespostaSAT ComponenteSAT::TrocarCodigoDeAtivacao(int opcao, const std::string& novoCodigo) {
+  return Chamar(FuncaoSAT::TrocarCodigoDeAtivacao, configuracao_.codigoAtivacao, opcao, novoCodigo, novoCodigo);
+}
+
+}  // namespace zandrino
