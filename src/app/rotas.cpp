@@ -1,6 +1,7 @@
 #include "app/rotas.h"
 
 #include "bureaus/settings/rotas_ini_bureaus.h"
+#include "cfe/rotas_cfe.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
 #include "tef/rotas_tef.h"
@@ -12,6 +13,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasIniBureaus(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
+  RegistrarRotasCFE(rotas);
 }
 
 }  // namespace zandrino
