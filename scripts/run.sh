@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Builds Zandrino and runs it as a shop would, with the back-office simulator
 # standing in for the maker's web API and the TEF manager simulator for card
-# payments. The program folder is ./run (settings file created on the first
-# run: port 10004, web API at the simulator, the virtual fiscal printer in
-# ./run/ECFVirtual, TEF Dial exchanging files in ./run/tef).
+# payments and the SAT simulator library (tools/sat-sim) for CF-e. The
+# program folder is ./run (settings file created on the first run: port
+# 10004, web API at the simulator, the virtual fiscal printer in
+# ./run/ECFVirtual, TEF Dial exchanging files in ./run/tef; CF-e settings in
+# ./run/CFE.ini with the simulated SAT keeping its state in ./run/sat).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim sat-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -40,6 +42,25 @@ TefResp=$HOME_DIR/tef/resp/
 INI
   echo "Arquivo de configuração criado: $INI"
 fi
+
+CFE_INI="$HOME_DIR/CFE.ini"
+if [ ! -f "$CFE_INI" ]; then
+  cat > "$CFE_INI" <<INI
+[CFE]
+DLLSAT=$ROOT/build/tools/sat-sim/libsat-sim.so
+codigoDeAtivacao=12345678
+SignAc=SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT
+IdeCNPJ=11222333000181
+Ambiente=1
+VersaoDadosEnt=0.07
+UsaQuelmar=S
+TimeOutSAT=30
+INI
+  echo "Configuração do CF-e criada: $CFE_INI"
+fi
+# The SAT simulator runs inside the service and keeps its state here.
+export SAT_SIM_PASTA="$HOME_DIR/sat"
+mkdir -p "$SAT_SIM_PASTA"
 
 build/tools/backoffice-sim/backoffice-sim --port "$SIM_PORT" --bind 127.0.0.1 \
   --record "$HOME_DIR/backoffice-sim.jsonl" &
