@@ -20,6 +20,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string DecodificaBase64Teste(const std::string& texto) {
+  static const std::string alfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string saida;
+  int valor = 0, bits = 0;
+  for (char c : texto) {
+    const auto p = alfabeto.find(c);
+    if (p == std::string::npos) continue;
+    valor = (valor << 6) | static_cast<int>(p);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      saida += static_cast<char>((valor >> bits) & 0xFF);
+    }
+  }
+  return saida;
+}
+
 class ComponenteSATTeste : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -102,6 +119,77 @@ TEST_F(ComponenteSATTeste, VendaAssinadaECancelada) {
                                         XmlCancelamentoSAT(dados.chaveConsulta, "11222333000181", "SGR", 1));
   EXPECT_EQ(deNovo.codigoRetorno, 7002);
 }
+
+#ifdef CFE_XSD_DIR
+// The authorised documents, in SEFAZ's batch envelopes, against its schemas:
+// checks the order and form of every field our sale data and the device fill.
+TEST_F(ComponenteSATTeste, AutorizadosValidamNosEsquemasDaSefaz) {
+  ComponenteSAT sat(Configuracao());
+  VendaSAT v;
+  v.cnpjSoftwareHouse = "11222333000181";
+  v.signAC = "SGR";
+  v.cnpjEmitente = "11222333000181";
+  v.ieEmitente = "111111111111";
+  v.imEmitente = "123";
+  v.documentoConsumidor = "12345678909";
+  v.nomeConsumidor = "Ana";
+  for (int i = 0; i < 3; ++i) {
+    ItemVendaSAT item;
+    item.codigo = std::to_string(i + 1);
+    item.descricao = "Item";
+    item.ncm = "21069090";
+    item.cfop = "5102";
+    item.unidade = "UN";
+    item.quantidade = 2;
+    item.valorUnitario = 1.5;
+    item.desconto = i == 1 ? 0.1 : 0;
+    item.outros = i == 2 ? 0.2 : 0;
+    item.tributosAproximados = 0.3;
+    item.icms = i == 0 ? IcmsItemSAT{GrupoIcmsSAT::ICMS00, 0, "00", 18}
+                       : i == 1 ? IcmsItemSAT{GrupoIcmsSAT::ICMS40, 1, "40", 0}
+                                : IcmsItemSAT{GrupoIcmsSAT::ICMSSN900, 0, "900", 7};
+    item.pis = i == 0 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Aliq, "01", 3, 0.0165}
+                      : PisCofinsItemSAT{GrupoPisCofinsSAT::Qtde, "03", 0, 0, 2, 0.05};
+    item.cofins = i == 2 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Outr, "99", 3, 0.076}
+                         : PisCofinsItemSAT{GrupoPisCofinsSAT::NT, "04"};
+    v.itens.push_back(item);
+  }
+  v.tributosAproximados = 0.9;
+  v.pagamentos = {{MeioPagamentoSAT::Dinheiro, 5, std::nullopt}, {MeioPagamentoSAT::CartaoCredito, 5, 999}};
+  v.informacaoComplementar = "Obrigado";
+  auto venda = sat.EnviarDadosVenda(XmlVendaSAT(v));
+  ASSERT_EQ(venda.codigoRetorno, 6000) << venda.texto;
+  const std::string chave = DadosCFe(venda).chaveConsulta;
+  auto canc = sat.CancelarUltimaVenda(chave, XmlCancelamentoSAT(chave, "11222333000181", "SGR", 1, "12345678909"));
+  ASSERT_EQ(canc.codigoRetorno, 7000) << canc.texto;
+
+  auto semDeclaracao = [](std::string xml) {
+    if (xml.rfind("<?xml", 0) == 0) xml.erase(0, xml.find("?>") + 2);
+    return xml;
+  };
+  const std::string cauda = "<nSeg>x</nSeg><dhEnvio>20250101120000</dhEnvio><nserieSAT>900004019</nserieSAT>";
+  struct {
+    const char* esquema;
+    std::string documento;
+  } casos[] = {
+      {"20150203_CfeRecepcaoValidador_0006.xsd",
+       "<envCFe versao=\"0.07\"><tpAmb>2</tpAmb><idLote>1</idLote><cUF>35</cUF><LoteCFe>" +
+           semDeclaracao(DecodificaBase64Teste(DadosCFe(venda).arquivoCFeBase64)) + "</LoteCFe>" + cauda + "</envCFe>"},
+      {"CfeCancelamento_0006ER2114_V1.1.xsd",
+       "<cancCFe versao=\"0.07\"><tpAmb>2</tpAmb><idLote>1</idLote><LoteCFeCanc>" +
+           semDeclaracao(DecodificaBase64Teste(DadosCFe(canc).arquivoCFeBase64)) + "</LoteCFeCanc><cUF>35</cUF>" +
+           cauda + "</cancCFe>"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.esquema);
+    const auto arquivo = pasta_ / "lote.xml";
+    std::ofstream(arquivo) << c.documento;
+    const std::string comando = std::string("xmllint --noout --schema ") + CFE_XSD_DIR + "/" + c.esquema + " " +
+                                arquivo.string() + " 2>" + (pasta_ / "xmllint.err").string();
+    EXPECT_EQ(std::system(comando.c_str()), 0) << LerArquivo((pasta_ / "xmllint.err").string());
+  }
+}
+#endif
 
 TEST_F(ComponenteSATTeste, RespostaPerdidaPedidaPeloNumeroDaSessao) {
   ComponenteSAT sat(Configuracao());
