@@ -106,6 +106,11 @@ ComponenteSAT& TControllerCFE::Componente() {
   if (segundos <= 0) segundos = 30;
   c.limite = std::chrono::seconds(segundos);
   c.arquivoSessoes = PastaPrograma() + "sessoes_sat.txt";
+  if (!Aparar(FConfigCFE.FPastaEnvioMFE).empty()) {
+    c.integradorEnvio = PastaCFe(FConfigCFE.FPastaEnvioMFE, "");
+    c.integradorResposta = PastaCFe(FConfigCFE.FPastaRespostaMFE, "");
+    c.limiteIntegrador = std::chrono::seconds(FConfigCFE.FTimeOut > 0 ? FConfigCFE.FTimeOut : 15);
+  }
   FAcbr = std::make_unique<ComponenteSAT>(std::move(c));
   return *FAcbr;
 }

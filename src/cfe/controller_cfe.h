@@ -5,6 +5,7 @@
 #include "cfe/config_cfe.h"
 #include "cfe/modelo_cfe.h"
 #include "platform/sat/componente_sat.h"
+#include "platform/sat/integrador_mfe.h"
 
 namespace zandrino {
 
@@ -33,11 +34,22 @@ class TControllerCFE {
   // Extracts the device's logs into SAT.LOG in the program's folder.
   void GerarLog();
 
+  // MFE card payments through the payment validator (integrador, VFP-e).
+  // Sends each payment of `pPagamento` (when its IdPagamento is 0) and keeps
+  // the validator's payment ids in IdPagamentoRetorno.
+  TPagamentoMFE& GeraPagamentoMFE(TPagamentoMFE& pPagamento);
+  // Checks each payment's value as paid on the POS against its condition.
+  TPagamentoMFE& ConfirmaPagamento(TPagamentoMFE& pPagamento);
+  RespostaIntegrador EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, double pBaseICMS,
+                                        double pValor, bool pMultPagamentos);
+  RespostaIntegrador VerificarStatusMFE(int Id_Pagamento);
+
   const TConfigCFE& ConfigCFE() const { return FConfigCFE; }
   const std::string& ArqIni() const { return FArqIni; }
 
  private:
   ComponenteSAT& Componente();
+  IntegradorMFE Integrador() const;
   std::string EnviarAoBackOffice(const std::string& corpo, const std::vector<std::string>& nomes,
                                  const std::vector<std::string>& valores, int metodo, bool examinar);
 

@@ -123,6 +123,27 @@ void RotaDispositivo(Requisicao& requisicao, Resposta& resposta, bool status) {
   }
 }
 
+// /cfe/enviapagamento and /cfe/confirmapagamento: the MFE card payments.
+void RotaPagamento(Requisicao& requisicao, Resposta& resposta, bool confirmar) {
+  CompletaParametros(requisicao.consulta, {"EMPRESA", "USUARIO", "MAQUINA_POS", "CODVENDA"});
+  TCFE cfe;
+  try {
+    const std::string parametro = ParametroObrigatorio(requisicao, "PARAMETRO");
+    const std::string corpo = SemPrefixoJson(requisicao.corpo);
+    TPagamentoMFE pagamento;
+    DeJson(corpo, pagamento);
+    cfe = LerCFE(corpo);
+    TControllerCFE controlador(parametro, cfe);
+    if (confirmar)
+      controlador.ConfirmaPagamento(pagamento);
+    else
+      controlador.GeraPagamentoMFE(pagamento);
+    resposta.EnviarJson(ParaTextoJson(pagamento), 200);
+  } catch (const std::exception& erro) {
+    Envelope(requisicao, resposta, erro.what(), cfe);
+  }
+}
+
 }  // namespace
 
 void RegistrarRotasCFE(TabelaRotas& rotas) {
@@ -132,6 +153,10 @@ void RegistrarRotasCFE(TabelaRotas& rotas) {
                   [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, false); });
   rotas.Registrar("POST", "cfe", "gerastatus",
                   [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, true); });
+  rotas.Registrar("POST", "cfe", "enviapagamento",
+                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, false); });
+  rotas.Registrar("POST", "cfe", "confirmapagamento",
+                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, true); });
 }
 
 }  // namespace zandrino

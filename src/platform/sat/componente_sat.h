@@ -16,6 +16,11 @@ struct ConfiguracaoSAT {
   std::string arquivoSessoes;
   // Wait before asking for the answer of a session that came back empty.
   std::chrono::milliseconds esperaSemResposta{2000};
+  // With an integrador input folder, the calls go as MF-e requests through
+  // the integrador's folders instead of the library.
+  std::string integradorEnvio;
+  std::string integradorResposta;
+  std::chrono::milliseconds limiteIntegrador{std::chrono::seconds(15)};
 };
 
 // Our SAT component: the standard SAT functions of the maker's library, each
@@ -51,8 +56,10 @@ class ComponenteSAT {
   RespostaSAT TrocarCodigoDeAtivacao(int opcao, const std::string& novoCodigo);
 
  private:
+  // `nomes` are the parameters' names after numeroSessao (the integrador's
+  // requests carry them).
   template <class... A>
-  RespostaSAT Chamar(FuncaoSAT funcao, A... argumentos);
+  RespostaSAT Chamar(FuncaoSAT funcao, std::initializer_list<const char*> nomes, A... argumentos);
   RespostaSAT ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta, int sessao);
 
   ConfiguracaoSAT configuracao_;

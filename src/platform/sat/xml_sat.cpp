@@ -17,8 +17,6 @@ std::string EscaparXml(const std::string& texto) {
       case '>': s += "&gt;"; break;
       case '"': s += "&quot;"; break;
       case '\'': s += "&apos;"; break;
-      // The device's answers are "|"-separated: the data must not hold one.
-      case '|': s += ' '; break;
       default: s += c;
     }
   }
@@ -50,7 +48,11 @@ void Tag(std::string& x, const char* nome, const std::string& valor) {
   x += '<';
   x += nome;
   x += '>';
-  x += EscaparXml(valor);
+  // The device's answers are "|"-separated: the data it echoes must not hold one.
+  std::string semBarra = valor;
+  for (char& c : semBarra)
+    if (c == '|') c = ' ';
+  x += EscaparXml(semBarra);
   x += "</";
   x += nome;
   x += '>';
