@@ -5,14 +5,15 @@
 # program folder is ./run (settings file created on the first run: port
 # 10004, web API at the simulator, the virtual fiscal printer in
 # ./run/ECFVirtual, TEF Dial exchanging files in ./run/tef; CF-e settings in
-# ./run/CFE.ini with the simulated SAT keeping its state in ./run/sat).
+# ./run/CFE.ini with the simulated SAT keeping its state in ./run/sat, the MFE
+# integrador simulator serving ./run/integrador).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim sat-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim sat-sim mfe-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -55,6 +56,15 @@ Ambiente=1
 VersaoDadosEnt=0.07
 UsaQuelmar=S
 TimeOutSAT=30
+
+[INTEGRADOR]
+PastaEnvio=$HOME_DIR/integrador/entrada
+PastaResposta=$HOME_DIR/integrador/saida
+TimeOut=15
+
+[MFE]
+ChaveValidador=25CFE38D-3B92-46C0-91CA-CFF751A82D3D
+ChaveRequisicao=26359854-5698-1365-9856-965478231456
 INI
   echo "Configuração do CF-e criada: $CFE_INI"
 fi
@@ -69,12 +79,16 @@ mkdir -p "$HOME_DIR/tef/req" "$HOME_DIR/tef/resp"
 build/tools/tef-sim/tef-sim --requisicao "$HOME_DIR/tef/req" --resposta "$HOME_DIR/tef/resp" \
   --diario "$HOME_DIR/tef-sim.jsonl" &
 TEF_PID=$!
-trap 'kill $SIM_PID $TEF_PID 2>/dev/null || true' EXIT
+# The MFE integrador and payment validator (MF-e calls served by sat-sim).
+build/tools/mfe-sim/mfe-sim --entrada "$HOME_DIR/integrador/entrada" --saida "$HOME_DIR/integrador/saida" \
+  --sat "$ROOT/build/tools/sat-sim/libsat-sim.so" --estado "$HOME_DIR/mfe" &
+MFE_PID=$!
+trap 'kill $SIM_PID $TEF_PID $MFE_PID 2>/dev/null || true' EXIT
 sleep 0.3
 
 echo "Zandrino em http://127.0.0.1:$(sed -n 's/^porta=//p' "$INI" | head -1) (usuário quelmar, senha tobruva)"
 echo "Exemplo: curl -u quelmar:tobruva http://127.0.0.1:10004/conexao/conexao"
 build/zandrino /service --headless --home "$HOME_DIR" &
 ZANDRINO_PID=$!
-trap 'kill $ZANDRINO_PID 2>/dev/null || true; wait $ZANDRINO_PID 2>/dev/null || true; kill $SIM_PID $TEF_PID 2>/dev/null || true' EXIT INT TERM
+trap 'kill $ZANDRINO_PID 2>/dev/null || true; wait $ZANDRINO_PID 2>/dev/null || true; kill $SIM_PID $TEF_PID $MFE_PID 2>/dev/null || true' EXIT INT TERM
 wait $ZANDRINO_PID

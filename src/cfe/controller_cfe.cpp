@@ -106,7 +106,8 @@ ComponenteSAT& TControllerCFE::Componente() {
   if (segundos <= 0) segundos = 30;
   c.limite = std::chrono::seconds(segundos);
   c.arquivoSessoes = PastaPrograma() + "sessoes_sat.txt";
-  if (!Aparar(FConfigCFE.FPastaEnvioMFE).empty()) {
+  // An MFE is reached through the integrador when its folders are set.
+  if (FMFE && !Aparar(FConfigCFE.FPastaEnvioMFE).empty()) {
     c.integradorEnvio = PastaCFe(FConfigCFE.FPastaEnvioMFE, "");
     c.integradorResposta = PastaCFe(FConfigCFE.FPastaRespostaMFE, "");
     c.limiteIntegrador = std::chrono::seconds(FConfigCFE.FTimeOut > 0 ? FConfigCFE.FTimeOut : 15);
