@@ -282,6 +282,21 @@ TEST_F(FixtureEmissao, StatusELogsDoDispositivo) {
   EXPECT_NE(LerTexto(servico_.Pasta() + "/SAT.LOG").find("EnviarDadosVenda"), std::string::npos);
 }
 
+TEST_F(FixtureEmissao, ExclusaoDoRegistro) {
+  Iniciar();
+  for (const char* caminho : {"/cfe/cfe", "/cfe/imprimir"}) {
+    SCOPED_TRACE(caminho);
+    auto r = Requisitar("DELETE", std::string(caminho) + "?EMPRESA=7&USUARIO=ana&PARAMETRO=1", Cfe(110).dump());
+    EXPECT_EQ(r.status, 200) << r.corpo;
+    EXPECT_EQ(r.corpo, "");
+  }
+  auto chamadas = Chamadas("/quelmar/cfe/v1/cfe");
+  ASSERT_EQ(chamadas.size(), 2u);
+  EXPECT_EQ(chamadas[0]["method"], "DELETE");
+  EXPECT_NE(chamadas[0]["query"].get<std::string>().find("ID=110&EMPRESA=7&USUARIO=ana"), std::string::npos)
+      << chamadas[0].dump();
+}
+
 TEST_F(FixtureEmissao, ConfiguracaoIdaEVolta) {
   Iniciar();
   nlohmann::json config = {{"versao", "0.08"},         {"versaoDadosEnt", "0.08"}, {"versaoSB", "20200"},

@@ -112,5 +112,14 @@ TEST_F(FixtureFalhas, BackOfficeForaDoArNoModoReporte) {
   EXPECT_EQ(Mensagem(deNovo), "CFE já Emitido!");
 }
 
+TEST_F(FixtureFalhas, RespostaDoBackOfficeQueNaoEJson) {
+  Iniciar();
+  servico_.RoteiroSimulador(R"({"method":"DELETE","path":"/quelmar/cfe/v1/cfe","status":502,
+                                "body":"<html>Bad Gateway</html>","times":1})");
+  auto r = Requisitar("DELETE", "/cfe/cfe?EMPRESA=7&USUARIO=ana&PARAMETRO=1", Cfe(45).dump());
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(Mensagem(r), "<html>Bad Gateway</html>");
+}
+
 }  // namespace
 }  // namespace zandrino::teste

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 
@@ -95,6 +96,9 @@ bool DigitosValidos(const std::string& doc) {
 struct Documento {
   xmlDoc* doc = nullptr;
   explicit Documento(const std::string& xml) {
+    // libxml2 sets up its globals once, before any thread parses.
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { xmlInitParser(); });
     doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "dados.xml", "UTF-8",
                         XML_PARSE_NONET | XML_PARSE_NOBLANKS);
   }
