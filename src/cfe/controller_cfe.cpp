@@ -106,6 +106,10 @@ ComponenteSAT& TControllerCFE::Componente() {
   if (segundos <= 0) segundos = 30;
   c.limite = std::chrono::seconds(segundos);
   c.arquivoSessoes = PastaPrograma() + "sessoes_sat.txt";
+  if (FMFE) {
+    c.tentativas = InteiroOu(Aparar(LerIni("CFE", "TENTATIVA", FArqIni, "3")), 3);
+    c.validarSessao = IguaisSemCaixa(LerIni("CFE", "VALIDA_RESPOSTA", FArqIni, "S"), "S");
+  }
   // An MFE is reached through the integrador when its folders are set.
   if (FMFE && !Aparar(FConfigCFE.FPastaEnvioMFE).empty()) {
     c.integradorEnvio = PastaCFe(FConfigCFE.FPastaEnvioMFE, "");

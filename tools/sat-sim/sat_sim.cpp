@@ -67,6 +67,11 @@ const char* Comando(int sessao, int ff, const char* funcao, F&& corpo) {
     resposta = Padrao(sessao, ff, 99, std::string("Erro desconhecido: ") + e.what());
   }
   if (ff == 6 || ff == 7) Gravar("respostas/" + std::to_string(sessao), resposta);
+  // Another session's number on the answer (kept right for ConsultarNumeroSessao).
+  if ((ff == 6 || ff == 7) && Existe("sessao_trocada")) {
+    Remover("sessao_trocada");
+    return Devolver(std::to_string(sessao + 1) + resposta.substr(resposta.find('|')));
+  }
   // A lost answer: processed, but nothing comes back this time.
   if ((ff == 6 || ff == 7) && Existe("sem_resposta")) {
     Remover("sem_resposta");

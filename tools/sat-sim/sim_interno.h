@@ -11,6 +11,8 @@
 //   silencioso    calls block until the file is removed (a device that never answers)
 //   sem_resposta  the next sale or cancellation is processed but answers an
 //                 empty text (removed when used); ConsultarNumeroSessao has it
+//   sessao_trocada the next sale or cancellation answers with another session
+//                 number (removed when used)
 // Other files: codigo_ativacao (default 12345678), contador (last nCFe),
 // ultima_venda.json (key, time and data of the last sale, the one that may be
 // cancelled within 30 minutes), respostas/<session>, sat.log,

@@ -1,5 +1,6 @@
 #include "platform/sat/componente_sat.h"
 
+#include <algorithm>
 #include <thread>
 #include <tuple>
 #include <type_traits>
@@ -51,7 +52,7 @@ RespostaSAT ComponenteSAT::Chamar(FuncaoSAT funcao, std::initializer_list<const 
     IntegradorMFE integrador(configuracao_.integradorEnvio, configuracao_.integradorResposta,
                              configuracao_.limiteIntegrador);
     ultima_ = AnalisarRespostaSAT(integrador.Enviar(pedido).retorno, funcao);
-    return ultima_;
+    return Conferida(funcao, sessao);
   }
   // Everything the call uses is copied into it: it may outlive this frame.
   auto chamada = [nome, sessao, valores = std::make_tuple(argumentos...)](const BibliotecaSAT& b) {
@@ -62,16 +63,28 @@ RespostaSAT ComponenteSAT::Chamar(FuncaoSAT funcao, std::initializer_list<const 
   };
   const std::string texto = DispositivoSAT::Do(configuracao_.biblioteca).Executar(nome, chamada, configuracao_.limite);
   ultima_ = AnalisarRespostaSAT(texto, funcao);
+  return Conferida(funcao, sessao);
+}
+
+RespostaSAT ComponenteSAT::Conferida(FuncaoSAT funcao, int sessao) {
+  // ConsultarNumeroSessao answers with the number of the session asked about.
+  if (configuracao_.validarSessao && funcao != FuncaoSAT::ConsultarNumeroSessao && ultima_.TemRetorno() && ultima_.numeroSessao != sessao)
+    ultima_.codigoRetorno = 0;
   return ultima_;
 }
 
 RespostaSAT ComponenteSAT::ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta, int sessao) {
-  if (resposta.TemRetorno()) return resposta;
   // ER SAT: an answer lost on the way is asked for by its session number.
-  std::this_thread::sleep_for(configuracao_.esperaSemResposta);
-  RespostaSAT recuperada = ConsultarNumeroSessao(sessao);
+  for (int i = 0; i < std::max(1, configuracao_.tentativas) && !resposta.TemRetorno(); ++i) {
+    std::this_thread::sleep_for(configuracao_.esperaSemResposta);
+    resposta = ConsultarNumeroSessao(sessao);
+    // The answer of the session asked about carries that session's number.
+    if (configuracao_.validarSessao && resposta.TemRetorno() && resposta.numeroSessao != sessao)
+      resposta.codigoRetorno = 0;
+  }
   ultimaSessao_ = sessao;
-  return recuperada;
+  ultima_ = resposta;
+  return resposta;
 }
 
 RespostaSAT ComponenteSAT::ConsultarSAT() { return Chamar(FuncaoSAT::ConsultarSAT, {}); }

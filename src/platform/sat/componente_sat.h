@@ -21,6 +21,11 @@ struct ConfiguracaoSAT {
   std::string integradorEnvio;
   std::string integradorResposta;
   std::chrono::milliseconds limiteIntegrador{std::chrono::seconds(15)};
+  // An answer that carries another session number is not ours: it counts as
+  // no answer (MFE: CFE/VALIDA_RESPOSTA).
+  bool validarSessao = false;
+  // Times a lost sale or cancellation answer is asked for (MFE: CFE/TENTATIVA).
+  int tentativas = 1;
 };
 
 // Our SAT component: the standard SAT functions of the maker's library, each
@@ -61,6 +66,8 @@ class ComponenteSAT {
   template <class... A>
   RespostaSAT Chamar(FuncaoSAT funcao, std::initializer_list<const char*> nomes, A... argumentos);
   RespostaSAT ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta, int sessao);
+  // The last answer, checked against the session it answers.
+  RespostaSAT Conferida(FuncaoSAT funcao, int sessao);
 
   ConfiguracaoSAT configuracao_;
   int ultimaSessao_ = 0;

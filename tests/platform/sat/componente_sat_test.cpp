@@ -200,6 +200,18 @@ TEST_F(ComponenteSATTeste, RespostaPerdidaPedidaPeloNumeroDaSessao) {
   EXPECT_NE(log.find("ConsultarNumeroSessao"), std::string::npos) << log;
 }
 
+TEST_F(ComponenteSATTeste, RespostaDeOutraSessaoNaoEAceita) {
+  auto c = Configuracao();
+  c.validarSessao = true;
+  c.tentativas = 3;
+  ComponenteSAT sat(c);
+  Chave("sessao_trocada");
+  auto venda = sat.EnviarDadosVenda(Venda());
+  EXPECT_EQ(venda.codigoRetorno, 6000) << venda.texto;
+  EXPECT_EQ(venda.numeroSessao, sat.UltimaSessao());
+  EXPECT_NE(LerArquivo((pasta_ / "device" / "sat.log").string()).find("ConsultarNumeroSessao"), std::string::npos);
+}
+
 TEST_F(ComponenteSATTeste, ChavesDoSimulador) {
   struct {
     const char* chave;
