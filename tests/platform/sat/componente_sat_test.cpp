@@ -2,6 +2,7 @@
 // maker's library would be.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -269,6 +270,25 @@ TEST_F(ComponenteSATTeste, BibliotecaOuFuncaoAusente) {
     EXPECT_NE(std::string(e.what()).find("ConsultarSAT"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find(ZLIB_LIB), std::string::npos) << e.what();
   }
+}
+
+// The device answers "busy" (XX098) to a command that arrives while another
+// runs: callers on several threads never see it, their calls take turns.
+TEST_F(ComponenteSATTeste, UmComandoPorVezNoDispositivo) {
+  std::atomic<int> ocupado{0}, certos{0};
+  std::vector<std::thread> caixas;
+  for (int t = 0; t < 4; ++t)
+    caixas.emplace_back([&] {
+      ComponenteSAT sat(Configuracao());
+      for (int i = 0; i < 5; ++i) {
+        const int codigo = (i % 2 ? sat.ConsultarStatusOperacional() : sat.EnviarDadosVenda(Venda())).codigoRetorno;
+        if (codigo % 1000 == 98) ++ocupado;
+        if (codigo == 10000 || codigo == 6000) ++certos;
+      }
+    });
+  for (auto& c : caixas) c.join();
+  EXPECT_EQ(ocupado, 0);
+  EXPECT_EQ(certos, 20);
 }
 
 TEST_F(ComponenteSATTeste, StatusOperacionalCompleto) {
