@@ -260,6 +260,16 @@ TEST_F(FixtureEmissao, Leiaute008) {
   EXPECT_NE(xml.find("<cAdmC>999</cAdmC>"), std::string::npos) << xml;
 }
 
+TEST_F(FixtureEmissao, IdentidadesDeTesteComQuelmar) {
+  Config("CFE", "QUELMAR", "S");
+  Iniciar();
+  auto r = Emitir(Cfe(96));
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const std::string xml = DecodificarBase64(nlohmann::json::parse(r.corpo)["xml"]);
+  EXPECT_NE(xml.find("<ide><CNPJ>11111111111111</CNPJ>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<emit><CNPJ>11111111111111</CNPJ><IE>111111111111</IE>"), std::string::npos) << xml;
+}
+
 TEST_F(FixtureEmissao, StatusELogsDoDispositivo) {
   Iniciar();
   ASSERT_EQ(Emitir(Cfe(100)).status, 200);
