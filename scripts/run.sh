@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # Builds Zandrino and runs it as a shop would, with the back-office simulator
 # standing in for the maker's web API and the TEF manager simulator for card
-# payments, and serial-sim for a Toledo scale and the label printer. The
-# program folder is ./run (settings file created on the first run: port
-# 10004, web API at the simulator, the virtual fiscal printer in
-# ./run/ECFVirtual, TEF Dial exchanging files in ./run/tef, the scale on COM1
-# and the label printer on COM2, both pseudo-terminals linked from ./run; the
-# label printer keeps what it receives in ./run/etiquetas-recebidas.pcl).
+# payments, serial-sim for a Toledo scale and the label printer, and the SAT
+# simulator library (tools/sat-sim) for CF-e. The program folder is ./run
+# (settings file created on the first run: port 10004, web API at the
+# simulator, the virtual fiscal printer in ./run/ECFVirtual, TEF Dial
+# exchanging files in ./run/tef, the scale on COM1 and the label printer on
+# COM2, both pseudo-terminals linked from ./run; the label printer keeps what
+# it receives in ./run/etiquetas-recebidas.pcl; CF-e settings in ./run/CFE.ini
+# with the simulated SAT keeping its state in ./run/sat, the MFE integrador
+# simulator serving ./run/integrador).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -55,6 +58,34 @@ INI
   echo "Arquivo de configuração criado: $INI"
 fi
 
+CFE_INI="$HOME_DIR/CFE.ini"
+if [ ! -f "$CFE_INI" ]; then
+  cat > "$CFE_INI" <<INI
+[CFE]
+DLLSAT=$ROOT/build/tools/sat-sim/libsat-sim.so
+codigoDeAtivacao=12345678
+SignAc=SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT
+IdeCNPJ=11222333000181
+Ambiente=1
+VersaoDadosEnt=0.07
+UsaQuelmar=S
+TimeOutSAT=30
+
+[INTEGRADOR]
+PastaEnvio=$HOME_DIR/integrador/entrada
+PastaResposta=$HOME_DIR/integrador/saida
+TimeOut=15
+
+[MFE]
+ChaveValidador=25CFE38D-3B92-46C0-91CA-CFF751A82D3D
+ChaveRequisicao=26359854-5698-1365-9856-965478231456
+INI
+  echo "Configuração do CF-e criada: $CFE_INI"
+fi
+# The SAT simulator runs inside the service and keeps its state here.
+export SAT_SIM_PASTA="$HOME_DIR/sat"
+mkdir -p "$SAT_SIM_PASTA"
+
 build/tools/backoffice-sim/backoffice-sim --port "$SIM_PORT" --bind 127.0.0.1 \
   --record "$HOME_DIR/backoffice-sim.jsonl" &
 SIM_PID=$!
@@ -68,7 +99,11 @@ BALANCA_PID=$!
 build/tools/serial-sim/serial-sim etiqueta --link "$HOME_DIR/impressora-etiquetas" \
   --gravar "$HOME_DIR/etiquetas-recebidas.pcl" >/dev/null &
 ETIQUETA_PID=$!
-SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID"
+# The MFE integrador and payment validator (MF-e calls served by sat-sim).
+build/tools/mfe-sim/mfe-sim --entrada "$HOME_DIR/integrador/entrada" --saida "$HOME_DIR/integrador/saida" \
+  --sat "$ROOT/build/tools/sat-sim/libsat-sim.so" --estado "$HOME_DIR/mfe" &
+MFE_PID=$!
+SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
 sleep 0.3
 

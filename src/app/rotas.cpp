@@ -2,6 +2,7 @@
 
 #include "app/cheque_ecf.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
+#include "cfe/rotas_cfe.h"
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
 #include "peripherals/cheque/rotas_cheque.h"
@@ -20,6 +21,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasEtiqueta(rotas);
   RegistrarRotasCheque(rotas);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
+  RegistrarRotasCFE(rotas);
 }
 
 }  // namespace zandrino

@@ -1,0 +1,314 @@
+#include "cfe/controller_cfe.h"
+
+#include <cctype>
+#include <chrono>
+#include <ctime>
+
+#include "cfe/montagem_cfe.h"
+#include "host/core/programa.h"
+#include "host/core/requisicao.h"
+#include "host/integration/criacao_exclusiva.h"
+#include "host/integration/documentos.h"
+#include "host/integration/funcao_class.h"
+#include "host/integration/texto.h"
+#include "host/json/mensagem.h"
+#include "host/settings/settings.h"
+#include "host/web_api/conexao_rest.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+#include "platform/base/texto.h"
+#include "platform/sat/codigos_sat.h"
+#include "platform/sat/xml_sat.h"
+
+namespace zandrino {
+namespace {
+
+constexpr const char* kSemResposta = "SAT não está respondendo, favor aguardar um pouco";
+constexpr int kTempoAPI = 5000;
+
+// An error the device answered: its message replaces any other.
+class FalhaDispositivo : public EZandrino {
+ public:
+  using EZandrino::EZandrino;
+};
+
+// The first <tag>value</tag> of a device XML (local names, no namespace).
+std::string ValorTag(const std::string& xml, const std::string& tag) {
+  const std::string abre = "<" + tag + ">";
+  size_t i = xml.find(abre);
+  if (i == std::string::npos) return {};
+  i += abre.size();
+  size_t f = xml.find("</" + tag + ">", i);
+  return f == std::string::npos ? std::string() : xml.substr(i, f - i);
+}
+
+std::string Formatar(std::time_t t, const char* formato) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char s[64];
+  std::strftime(s, sizeof s, formato, &tm);
+  return s;
+}
+
+// Percent-encoding of a query value (RFC 3986 unreserved characters kept).
+std::string CodificaConsulta(const std::string& texto) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : texto) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      s += static_cast<char>(c);
+    } else {
+      s += '%';
+      s += kHex[c >> 4];
+      s += kHex[c & 15];
+    }
+  }
+  return s;
+}
+
+// The marker of a record being issued or issued: CFE/INTEGRA/CFE_<Id>.json.
+std::string NomeMarcador(int32_t id) { return "CFE_" + std::to_string(id) + ".json"; }
+
+}  // namespace
+
+std::string MensagemDispositivo(const RespostaSAT& r) {
+  const int erro = r.codigoErro.value_or(0);
+  return "Codigo Retorno: " + std::to_string(r.codigoRetorno) + " - " + TextoCodigoRetorno(r.codigoRetorno) +
+         "\r\nCodigo Status: " + std::to_string(erro) + " - " + TextoCodigoStatus(erro % 1000) +
+         "\r\nCodigo Erro: " + std::to_string(erro) + " - " + TextoCodigoRejeicao(erro);
+}
+
+TControllerCFE::TControllerCFE(const std::string& aParametro, TCFE& aCFE) : FCFE(aCFE) {
+  FEmpresa = aCFE.FEmpresaDao.Femp_pat;
+  aCFE.FEmpresaDao.Femp_cnpj = ApenasDigitos(aCFE.FEmpresaDao.Femp_cnpj);
+  FMFE = aParametro == "2" || aParametro == "4";
+  FArqIni = ArquivoConfigCFE(FEmpresa);
+  FUsaQuelmar = Minusculas(LerIni("CFE", "UsaQuelmar", FArqIni, "")) == "s";
+  FConfigCFE.CarregaConfigCFE(FArqIni);
+}
+
+TControllerCFE::~TControllerCFE() = default;
+
+ComponenteSAT& TControllerCFE::Componente() {
+  if (FAcbr) return *FAcbr;
+  ConfiguracaoSAT c;
+  if (FMFE) {
+    c.biblioteca = PastaPrograma() + "libmfe.so";
+  } else {
+    c.biblioteca = Aparar(LerIni("CFE", "DLLSAT", FArqIni, ""));
+    if (c.biblioteca.empty()) c.biblioteca = "/opt/sat/libsat.so";
+    // A bare or relative name would be searched along the loader's paths.
+    if (c.biblioteca.front() != '/')
+      throw EZandrino("CFE/DLLSAT deve ser o caminho absoluto da biblioteca do SAT: " + c.biblioteca);
+  }
+  c.codigoAtivacao = FConfigCFE.FCodigoAtivacao;
+  int segundos = InteiroOu(Aparar(LerIni("CFE", "TimeOutSAT", FArqIni, "30")), 30);
+  if (segundos <= 0) segundos = 30;
+  c.limite = std::chrono::seconds(segundos);
+  c.arquivoSessoes = PastaPrograma() + "sessoes_sat.txt";
+  if (FMFE) {
+    c.tentativas = InteiroOu(Aparar(LerIni("CFE", "TENTATIVA", FArqIni, "3")), 3);
+    c.validarSessao = IguaisSemCaixa(LerIni("CFE", "VALIDA_RESPOSTA", FArqIni, "S"), "S");
+  }
+  // An MFE is reached through the integrador when its folders are set.
+  if (FMFE && !Aparar(FConfigCFE.FPastaEnvioMFE).empty()) {
+    c.integradorEnvio = PastaCFe(FConfigCFE.FPastaEnvioMFE, "");
+    c.integradorResposta = PastaCFe(FConfigCFE.FPastaRespostaMFE, "");
+    c.limiteIntegrador = std::chrono::seconds(FConfigCFE.FTimeOut > 0 ? FConfigCFE.FTimeOut : 15);
+  }
+  FAcbr = std::make_unique<ComponenteSAT>(std::move(c));
+  return *FAcbr;
+}
+
+void TControllerCFE::ConsultarSAT() {
+  if (Componente().ConsultarSAT().codigoRetorno != 8000) throw EZandrino(kSemResposta);
+}
+
+std::string TControllerCFE::EnviarAoBackOffice(const std::string& corpo, const std::vector<std::string>& nomes,
+                                               const std::vector<std::string>& valores, int metodo, bool examinar) {
+  TConexaoREST api;
+  // A DELETE carries its body in the query, where "+", "&" and "=" of the
+  // Base64 texts would change what the back office reads.
+  const bool naConsulta = static_cast<TTipoRequisicao>(metodo) == TTipoRequisicao::ttrDelete;
+  api.ConectaAPI(EnderecoAPIWeb("/quelmar/cfe/v1/cfe?"), naConsulta ? CodificaConsulta(corpo) : corpo, nomes, valores,
+                 static_cast<TTipoRequisicao>(metodo), kTempoAPI);
+  if (examinar && api.status() != 200) {
+    TMensagem mensagem;
+    std::string texto;
+    try {
+      DeJson(api.response(), mensagem);
+      texto = mensagem.FMensagem;
+    } catch (const std::exception&) {
+    }
+    if (texto.empty())
+      texto = api.response().empty() ? "A API web não respondeu (" + (api.erro().empty() ? "status " + std::to_string(api.status()) : api.erro()) + ")"
+                                      : api.response();
+    throw EZandrino(texto);
+  }
+  return api.response();
+}
+
+std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string& aUsuario, const std::string&) {
+  CriarPasta(PastaPrograma() + "CFE");
+  TGerarCFE gerar;
+  gerar.FId = FCFE.FId;
+  // The guard: one exclusive marker per record, created before the device is
+  // touched, so a second request for the same record finds it whether the
+  // first still runs or has finished.
+  const std::string marcador = DiretorioIntegracao(TTipoArquivo::taCFE) + NomeMarcador(FCFE.FId);
+  if (!integracao_detalhe::GravarNovoArquivo(marcador, ParaTextoJson(gerar) + "\n"))
+    throw EZandrino("CFE já Emitido!");
+  bool emitido = false;
+  try {
+    ComponenteSAT& sat = Componente();
+    if (sat.UltimaResposta().codigoRetorno != 8000 && sat.ConsultarSAT().codigoRetorno != 8000)
+      throw EZandrino(kSemResposta);
+    const IdentidadesCFe identidades = Identidades(FCFE, FConfigCFE, FArqIni, FMFE);
+    const VendaSAT venda = MontarVendaSAT(FCFE, FConfigCFE, identidades, FMFE);
+    const std::string xml = XmlVendaSAT(venda);
+    if (sat.UltimaResposta().codigoRetorno != 8000) throw EZandrino(kSemResposta);
+    const RespostaSAT r = sat.EnviarDadosVenda(xml);
+    const DadosCFeSAT dados = DadosCFe(r);
+    if (r.codigoRetorno != 6000 || dados.assinaturaQRCODE.empty()) throw FalhaDispositivo(MensagemDispositivo(r));
+    emitido = true;
+
+    const std::string autorizado = DecodificaBase64(dados.arquivoCFeBase64);
+    std::string chave = dados.chaveConsulta;
+    if (chave.rfind("CFe", 0) == 0) chave = chave.substr(3);
+    const std::string dEmi = ValorTag(autorizado, "dEmi"), hEmi = ValorTag(autorizado, "hEmi");
+    gerar.FChaveCFE = chave;
+    gerar.FFatura = InteiroOu(ValorTag(autorizado, "cNF"), 0);
+    gerar.FModelo = InteiroOu(ValorTag(autorizado, "mod"), 59);
+    gerar.FSerie = InteiroOu(ValorTag(autorizado, "nserieSAT"), 0);
+    gerar.FCupom = InteiroOu(ValorTag(autorizado, "nCFe"), 0);
+    if (dEmi.size() == 8 && hEmi.size() == 6)
+      gerar.FEmissao = dEmi.substr(0, 4) + "-" + dEmi.substr(4, 2) + "-" + dEmi.substr(6, 2) + " " +
+                       hEmi.substr(0, 2) + ":" + hEmi.substr(2, 2) + ":" + hEmi.substr(4, 2);
+    else
+      gerar.FEmissao = Formatar(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
+    // The QR-code of the receipt (SEFAZ's guide): key | date and time |
+    // total | consumer document (empty when none) | device signature.
+    gerar.FQrCode = chave + "|" + dEmi + hEmi + "|" + DecimalSAT(FCFE.FValor, 2) + "|" + venda.documentoConsumidor +
+                    "|" + dados.assinaturaQRCODE;
+    gerar.FXml = Base64(xml);
+    gerar.FEmpresa = aEmpresa;
+    gerar.FUsuario = aUsuario;
+    gerar.FNumeroSessao = sat.UltimaSessao();
+
+    // The device's files: sent data and authorised CF-e.
+    const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
+    const std::string pastaEnvio = PastaCFe(FConfigCFE.FPastaEnvio, "CFe/Envio");
+    CriarPasta(pastaVenda);
+    CriarPasta(pastaEnvio);
+    GravarArquivoAtomico(pastaEnvio + "CFe" + chave + "-env.xml", xml);
+    GravarArquivoAtomico(pastaVenda + "CFe" + chave + ".xml", autorizado);
+    // The record is issued: the marker now holds its answer.
+    GravarArquivoAtomico(marcador, ParaTextoJson(gerar) + "\n");
+
+    if (FUsaQuelmar)
+      // The client sends a PUT body as the form field JSON=.
+      EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), true);
+    else
+      TFuncaoClass<TGerarCFE>::SalvaJsonIntegracao(gerar, NomeMarcador(FCFE.FId), TTipoArquivo::taECF);
+
+    gerar.FXmlAssinado = Base64(LerArquivo(pastaVenda + "CFe" + chave + ".xml"));
+    EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), false);
+    return ParaTextoJson(gerar);
+  } catch (const std::exception& erro) {
+    // A CF-e the device issued keeps its marker: issuing it again would make
+    // a second fiscal document for the same sale.
+    if (!emitido) DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
+    TConexaoREST api;
+    api.ConectaAPI(EnderecoAPIWeb("/quelmar/controleedicao/v1/controleedicao?"), "",
+                   {"TELA", "VALOR", "USUARIO"}, {"IMPRESSAOCFE", std::to_string(FCFE.FId), aUsuario},
+                   TTipoRequisicao::ttrDelete, kTempoAPI);
+    if (dynamic_cast<const FalhaDispositivo*>(&erro)) throw;
+    throw EZandrino(erro.what());
+  }
+}
+
+std::string TControllerCFE::Cancelar(const std::string& aEmpresa, const std::string& aUsuario,
+                                     const std::string& aChave) {
+  ComponenteSAT& sat = Componente();
+  std::string chave = aChave;
+  if (chave.size() > 3 && Maiusculas(chave.substr(0, 3)) == "CFE") chave = chave.substr(3);
+  if (chave.size() != 44 || ApenasDigitos(chave) != chave) throw EZandrino("Chave do CF-e inválida: " + aChave);
+  const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
+  std::string arquivo = pastaVenda + FCFE.FEmpresaDao.Femp_cnpj + "/20" + chave.substr(2, 2) + chave.substr(4, 2) +
+                        "/CFe" + chave + ".xml";
+  std::string venda = LerArquivo(arquivo);
+  if (venda.empty()) {
+    arquivo = pastaVenda + "CFe" + chave + ".xml";
+    venda = LerArquivo(arquivo);
+  }
+  if (venda.empty()) throw EZandrino("CF-e não encontrado: " + arquivo);
+  std::string documento = ValorTag(ValorTag(venda, "dest"), "CPF");
+  if (documento.empty()) documento = ValorTag(ValorTag(venda, "dest"), "CNPJ");
+  const std::string ide = ValorTag(venda, "ide");
+  const std::string xml = XmlCancelamentoSAT("CFe" + chave, ValorTag(ide, "CNPJ"), ValorTag(ide, "signAC"),
+                                             InteiroOu(ValorTag(ide, "numeroCaixa"), 1), documento);
+  const RespostaSAT r = sat.CancelarUltimaVenda("CFe" + chave, xml);
+  const DadosCFeSAT dados = DadosCFe(r);
+  if (r.codigoRetorno != 7000)
+    throw EZandrino(MensagemDispositivo(r) + (r.mensagem.empty() ? "" : "\r\n" + r.mensagem));
+  std::string chaveCanc = Maiusculas(dados.chaveConsulta);
+  if (chaveCanc.rfind("CFE", 0) == 0) chaveCanc = chaveCanc.substr(3);
+  const std::string pastaCanc = PastaCFe(FConfigCFE.FPastaCancelamento, "CFe/Cancelamentos");
+  CriarPasta(pastaCanc);
+  GravarArquivoAtomico(pastaCanc + "CFeCanc" + chaveCanc + ".xml", DecodificaBase64(dados.arquivoCFeBase64));
+
+  TGerarCFE gerar;
+  gerar.FChaveCFE = chaveCanc;
+  gerar.FId = FCFE.FId;
+  gerar.FEmpresa = aEmpresa;
+  gerar.FUsuario = aUsuario;
+  gerar.FXml = Base64(xml);
+  gerar.FNumeroSessao = sat.UltimaSessao();
+  if (!FUsaQuelmar) {
+    TFuncaoClass<TGerarCFE>::SalvaJsonIntegracao(gerar, "CFE_CANC_" + std::to_string(FCFE.FId) + ".json",
+                                                 TTipoArquivo::taCFE);
+    return ParaTextoJson(gerar);
+  }
+  EnviarAoBackOffice(ParaTextoJson(gerar), {"CHAVE_CANC"}, {"NAO_APAGAR"},
+                     static_cast<int>(TTipoRequisicao::ttrDelete), true);
+  return chaveCanc;
+}
+
+void TControllerCFE::Excluir(const std::string& aEmpresa, const std::string& aUsuario) {
+  EnviarAoBackOffice("", {"ID", "EMPRESA", "USUARIO"}, {std::to_string(FCFE.FId), aEmpresa, aUsuario},
+                     static_cast<int>(TTipoRequisicao::ttrDelete), true);
+}
+
+std::string TControllerCFE::ConsultaStatusMFE() {
+  const RespostaSAT r = Componente().ConsultarStatusOperacional();
+  const std::string caminho = PastaPrograma() + "status.log";
+  if (r.codigoRetorno == 10000) {
+    const StatusOperacionalSAT s = StatusOperacional(r);
+    const std::pair<const char*, std::string> linhas[] = {
+        {"NSERIE.........: ", s.NSERIE},         {"LAN_MAC........: ", s.LAN_MAC},
+        {"STATUS_LAN.....: ", s.STATUS_LAN},     {"NIVEL_BATERIA..: ", s.NIVEL_BATERIA},
+        {"MT_TOTAL.......: ", s.MT_TOTAL},       {"MT_USADA.......: ", s.MT_USADA},
+        {"DH_ATUAL.......: ", s.DH_ATUAL},       {"VER_SB.........: ", s.VER_SB},
+        {"VER_LAYOUT.....: ", s.VER_LAYOUT},     {"ULTIMO_CFe.....: ", s.ULTIMO_CF_E_SAT},
+        {"LISTA_INICIAL..: ", s.LISTA_INICIAL},  {"LISTA_FINAL....: ", s.LISTA_FINAL},
+        {"DH_CFe.........: ", s.DH_CFe},         {"DH_ULTIMA......: ", s.DH_ULTIMA},
+        {"CERT_EMISSAO...: ", s.CERT_EMISSAO},   {"CERT_VENCIMENTO: ", s.CERT_VENCIMENTO},
+        {"ESTADO_OPERACAO: ", s.ESTADO_OPERACAO}};
+    std::string bloco;
+    for (const auto& [rotulo, valor] : linhas) bloco += rotulo + valor + "\n";
+    bloco += std::string(68, '-') + "\n";
+    AnexarLinha(caminho, bloco);
+  }
+  std::string json = caminho;
+  for (char& c : json)
+    if (c == '\\') c = '/';
+  return "{ \"caminho\": " + TextoJson(JsonSaida(json)) + " }";
+}
+
+void TControllerCFE::GerarLog() {
+  const RespostaSAT r = Componente().ExtrairLogs();
+  if (r.codigoRetorno != 15000) throw EZandrino(MensagemDispositivo(r));
+  GravarArquivoAtomico(PastaPrograma() + "SAT.LOG", DecodificaBase64(r.Dado(0)));
+}
+
+}  // namespace zandrino

@@ -1,0 +1,82 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zandrino {
+
+// The sale data the commercial application sends to the device
+// (EnviarDadosVenda): only the fields the application fills; the device adds
+// the rest (key, numbers, totals, signature).
+
+// The ICMS group of an item (ER SAT layout: ICMS00, ICMS40, ICMSSN102, ICMSSN900).
+enum class GrupoIcmsSAT { ICMS00, ICMS40, ICMSSN102, ICMSSN900 };
+struct IcmsItemSAT {
+  GrupoIcmsSAT grupo = GrupoIcmsSAT::ICMS00;
+  int origem = 0;
+  std::string situacao = "00";  // CST (2 digits) or CSOSN (3 digits)
+  double aliquota = 0;          // pICMS, percent (ICMS00 and ICMSSN900)
+};
+
+// PIS or COFINS of an item: the group follows the situation code.
+enum class GrupoPisCofinsSAT { Aliq, Qtde, NT, SN, Outr };
+struct PisCofinsItemSAT {
+  GrupoPisCofinsSAT grupo = GrupoPisCofinsSAT::Outr;
+  std::string situacao = "99";
+  double base = 0;        // vBC (Aliq, Outr by value)
+  double aliquota = 0;    // pPIS / pCOFINS as a fraction (0.0165)
+  double quantidade = 0;  // qBCProd (Qtde, Outr by quantity)
+  double valorUnidade = 0;  // vAliqProd
+  bool porQuantidade = false;  // Outr: quantity form instead of value form
+};
+// The group of a PIS/COFINS situation code; none for a code the device does not take.
+std::optional<GrupoPisCofinsSAT> GrupoPisCofins(const std::string& situacao);
+
+struct ItemVendaSAT {
+  std::string codigo, ean, descricao, ncm, cfop, unidade;
+  double quantidade = 0, valorUnitario = 0, desconto = 0, outros = 0;
+  bool truncar = false;  // indRegra T (MFE) instead of A
+  double tributosAproximados = 0;  // vItem12741
+  IcmsItemSAT icms;
+  PisCofinsItemSAT pis, cofins;
+};
+
+// cMP payment codes.
+enum class MeioPagamentoSAT {
+  Dinheiro = 1, Cheque = 2, CartaoCredito = 3, CartaoDebito = 4, CreditoLoja = 5, Outros = 99
+};
+struct PagamentoSAT {
+  MeioPagamentoSAT meio = MeioPagamentoSAT::Dinheiro;
+  double valor = 0;
+  std::optional<int> credenciadora;  // cAdmC
+};
+
+struct VendaSAT {
+  std::string versaoDadosEnt = "0.07";  // "0.07" or "0.08"
+  std::string cnpjSoftwareHouse, signAC;
+  int numeroCaixa = 1;
+  std::string cnpjEmitente, ieEmitente, imEmitente;
+  std::string documentoConsumidor;  // CPF (11) or CNPJ (14) digits; empty: no consumer
+  std::string nomeConsumidor;
+  std::vector<ItemVendaSAT> itens;
+  double descontoTotal = 0;  // DescAcrEntr/vDescSubtot
+  double tributosAproximados = 0;  // vCFeLei12741
+  std::vector<PagamentoSAT> pagamentos;
+  std::string informacaoComplementar;
+};
+
+// The sale data XML of layout 0.07 or 0.08 (by versaoDadosEnt). Raises
+// EZandrino for another version.
+std::string XmlVendaSAT(const VendaSAT& venda);
+
+// The cancellation data XML for the sale with access key `chave` ("CFe" + 44 digits).
+std::string XmlCancelamentoSAT(const std::string& chave, const std::string& cnpjSoftwareHouse,
+                               const std::string& signAC, int numeroCaixa,
+                               const std::string& documentoConsumidor = "");
+
+// Text with &, <, >, " and ' escaped for XML.
+std::string EscaparXml(const std::string& texto);
+// A value with `casas` decimals and "." as separator.
+std::string DecimalSAT(double valor, int casas);
+
+}  // namespace zandrino

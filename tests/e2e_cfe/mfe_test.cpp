@@ -1,0 +1,112 @@
+#include <fstream>
+
+#include "fixture_cfe.h"
+#include "platform/process/processos.h"
+
+namespace zandrino::teste {
+namespace {
+
+// The MFE: the integrador's folders served by mfe-sim (its MF-e methods by sat-sim).
+class FixtureMFE : public FixtureCFe {
+ protected:
+  void SetUp() override {
+    FixtureCFe::SetUp();
+    const std::string pasta = servico_.Pasta();
+    Config("INTEGRADOR", "PastaEnvio", pasta + "/integrador/entrada");
+    Config("INTEGRADOR", "PastaResposta", pasta + "/integrador/saida");
+    Config("INTEGRADOR", "TimeOut", "10");
+    Config("MFE", "ChaveValidador", "25CFE38D-3B92-46C0-91CA-CFF751A82D3D");
+    Config("MFE", "ChaveRequisicao", "26359854-5698-1365-9856-965478231456");
+    mfe_ = ProcessoFilho::Iniciar(MFE_SIM_BIN,
+                                  {"--entrada", pasta + "/integrador/entrada", "--saida", pasta + "/integrador/saida",
+                                   "--sat", SAT_SIM_LIB, "--estado", PastaMfe()},
+                                  pasta, pasta + "/mfe-sim.out");
+  }
+  void TearDown() override { mfe_.Encerrar(); }
+  std::string PastaMfe() const { return servico_.Pasta() + "/mfe"; }
+
+  static nlohmann::json Pagamento(double valor, int idPagamento = 0) {
+    auto corpo = Cfe(500);
+    corpo["codVenda"] = 77;
+    corpo["multiPagamentos"] = false;
+    corpo["idPagamento"] = 0;
+    corpo["pagamentos"] = {{{"tipo", 3}, {"valor", valor}, {"maquinaPOS", "POS-1"}, {"idPagamento", idPagamento}}};
+    return corpo;
+  }
+  Resultado Envia(const nlohmann::json& corpo) {
+    return Requisitar("POST", "/cfe/enviapagamento?PARAMETRO=2", corpo.dump());
+  }
+  Resultado Confirma(const nlohmann::json& corpo) {
+    return Requisitar("POST", "/cfe/confirmapagamento?PARAMETRO=2", corpo.dump());
+  }
+
+  ProcessoFilho mfe_;
+};
+
+TEST_F(FixtureMFE, PagamentoEnviadoEConfirmado) {
+  Iniciar();
+  auto e = Envia(Pagamento(50));
+  ASSERT_EQ(e.status, 200) << e.corpo;
+  auto enviado = nlohmann::json::parse(e.corpo);
+  EXPECT_EQ(enviado["baseIcms"], 18.0);
+  ASSERT_EQ(enviado["idPagamentoRetorno"].size(), 1u);
+  const int id = std::stoi(enviado["idPagamentoRetorno"][0].get<std::string>());
+
+  auto c = Confirma(Pagamento(50, id));
+  ASSERT_EQ(c.status, 200) << c.corpo;
+  auto confirmado = nlohmann::json::parse(c.corpo);
+  EXPECT_EQ(confirmado["valorRetorno"], 50.0);
+  EXPECT_EQ(confirmado["codAutorizacao"], "A" + std::to_string(id));
+  EXPECT_EQ(confirmado["nsuCartao"], "NSU" + std::to_string(id));
+  EXPECT_EQ(confirmado["bandeira"], "VISA");
+}
+
+TEST_F(FixtureMFE, ValorNoPOSDiferenteDaCondicao) {
+  Iniciar();
+  struct {
+    const char* pago;
+    const char* mensagem;
+  } casos[] = {
+      {"50.01", "Valor Informado no POS maior que valor da Condição informada.\r\nSerá lançado o valor: R$ 0,01 como troco."},
+      {"49.99", "Valor Informado no POS difere da Condição informada.\r\nFavor Refazer as demais Condições!"},
+      {"0.00", "Pagamento não Confirmado no POS.\r\nImpossível Continuar!"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.pago);
+    auto e = Envia(Pagamento(50));
+    ASSERT_EQ(e.status, 200) << e.corpo;
+    const int id = std::stoi(nlohmann::json::parse(e.corpo)["idPagamentoRetorno"][0].get<std::string>());
+    std::ofstream(PastaMfe() + "/pos_valor") << c.pago;
+    auto r = Confirma(Pagamento(50, id));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(Mensagem(r), c.mensagem);
+  }
+}
+
+TEST_F(FixtureMFE, IntegradorMudoEParametroAusente) {
+  Config("INTEGRADOR", "TimeOut", "1");
+  Iniciar();
+  std::ofstream(PastaMfe() + "/silencioso") << "x";
+  auto r = Envia(Pagamento(10));
+  EXPECT_EQ(r.status, 400);
+  EXPECT_EQ(Mensagem(r), "Problemas ao receber Resposta de Pagamento");
+  auto semParametro = Requisitar("POST", "/cfe/enviapagamento", Pagamento(10).dump());
+  EXPECT_EQ(semParametro.status, 400);
+}
+
+TEST_F(FixtureMFE, EmissaoPeloIntegrador) {
+  Iniciar();
+  auto cfe = Cfe(501);
+  cfe["pagamentos"] = {{{"tipo", 3}, {"tipoCartao", 1}, {"valor", 10}, {"codSefaz", "5"}}};
+  auto r = Requisitar("PUT", "/cfe/cfe?EMPRESA=7&USUARIO=ana&PARAMETRO=2", cfe.dump());
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  const std::string xml = DecodificarBase64(nlohmann::json::parse(r.corpo)["xml"]);
+  EXPECT_NE(xml.find("<indRegra>T</indRegra>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<MP><cMP>04</cMP><vMP>10.00</vMP><cAdmC>005</cAdmC></MP>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<IE>111111111111</IE>"), std::string::npos) << xml;
+  // The device was reached through the integrador.
+  EXPECT_NE(LerTexto(PastaSat() + "/sat.log").find("EnviarDadosVenda"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zandrino::teste
