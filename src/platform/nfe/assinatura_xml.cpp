@@ -52,6 +52,34 @@ xmlNode* ElementoComId(xmlNode* no, const std::string& id) {
   return nullptr;
 }
 
+// xmlsec lays its template out with line breaks; SEFAZ refuses whitespace
+// between tags (and a re-read without blanks would change what was signed),
+// so the template is made compact before signing.
+void RemoverBrancos(xmlNode* no) {
+  for (xmlNode* filho = no->children; filho;) {
+    xmlNode* proximo = filho->next;
+    if (filho->type == XML_TEXT_NODE && xmlIsBlankNode(filho)) {
+      xmlUnlinkNode(filho);
+      xmlFreeNode(filho);
+    } else if (filho->type == XML_ELEMENT_NODE) {
+      RemoverBrancos(filho);
+    }
+    filho = proximo;
+  }
+}
+
+// Line breaks inside base64 values that the signature does not cover.
+void CompactarBase64(xmlNode* assinatura, const char* nome) {
+  xmlNode* no = ProcurarElemento(assinatura, nome);
+  if (!no) return;
+  xmlChar* conteudo = xmlNodeGetContent(no);
+  std::string texto;
+  for (const xmlChar* c = conteudo; c && *c; ++c)
+    if (*c != '\n' && *c != '\r') texto += static_cast<char>(*c);
+  xmlFree(conteudo);
+  xmlNodeSetContent(no, X(texto.c_str()));
+}
+
 struct Contexto {
   xmlSecDSigCtxPtr ctx = nullptr;
   xmlSecKeysMngrPtr gerente = nullptr;
@@ -106,7 +134,10 @@ void AssinarElemento(xmlDoc* documento, const std::string& id, const Certificado
     throw EZandrino("Certificado não pôde ser lido para a assinatura");
   }
   contexto.ctx->signKey = chave;  // owned by the context from here on
+  RemoverBrancos(assinatura);
   if (xmlSecDSigCtxSign(contexto.ctx, assinatura) < 0) throw EZandrino("Falha ao assinar o XML");
+  CompactarBase64(assinatura, "SignatureValue");
+  CompactarBase64(assinatura, "X509Certificate");
 }
 
 void VerificarAssinatura(xmlDoc* documento, const std::string& id) {

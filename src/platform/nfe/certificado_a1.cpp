@@ -5,6 +5,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 
 #include <algorithm>
@@ -56,10 +57,23 @@ std::time_t ValidoAte(X509* certificado) {
   return timegm(&partes);
 }
 
+// A1 files exported by Windows or the certifying authorities are often
+// protected with RC2 or 3DES, which OpenSSL 3 keeps in its legacy provider.
+void CarregarProvedores() {
+  static const bool carregados = [] {
+    OSSL_PROVIDER_load(nullptr, "legacy");
+    OSSL_PROVIDER_load(nullptr, "default");
+    ERR_clear_error();
+    return true;
+  }();
+  (void)carregados;
+}
+
 }  // namespace
 
 std::optional<CertificadoA1> AbrirPkcs12(const std::string& conteudo, const std::string& senha,
                                           std::string* motivo) {
+  CarregarProvedores();
   const unsigned char* dados = reinterpret_cast<const unsigned char*>(conteudo.data());
   PKCS12* pacote = d2i_PKCS12(nullptr, &dados, static_cast<long>(conteudo.size()));
   if (!pacote) {

@@ -69,7 +69,6 @@ DocumentoXml ConteudoSoap(xmlDoc* envelope) {
   xmlDoc* novo = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
   xmlNode* copia = xmlDocCopyNode(conteudo, novo, 1);
   xmlDocSetRootElement(novo, copia);
-  xmlReconciliateNs(novo, copia);
   return DocumentoXml(novo);
 }
 

@@ -44,10 +44,11 @@ std::string Dois(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 }  // namespace
 
-std::string AgoraSefaz() {
-  std::time_t agora = std::time(nullptr);
+std::string AgoraSefaz() { return DataHoraSefaz(std::time(nullptr)); }
+
+std::string DataHoraSefaz(std::time_t instante) {
   std::tm local{};
-  localtime_r(&agora, &local);
+  localtime_r(&instante, &local);
   char texto[40];
   std::strftime(texto, sizeof texto, "%Y-%m-%dT%H:%M:%S%z", &local);
   std::string s = texto;
@@ -133,7 +134,7 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
     const std::string consulta = std::string("<consReciNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><tpAmb>" +
                                  tpAmb + "</tpAmb><nRec>" + EscaparXml(retorno.nRec) + "</nRec></consReciNFe>";
     Esperar(configuracao_.aguardarConsultaRetMs);
-    for (int tentativa = 0; tentativa < std::max(1, configuracao_.tentativas); ++tentativa) {
+    for (int tentativa = 0; tentativa <= std::max(0, configuracao_.tentativas); ++tentativa) {
       if (tentativa > 0) Esperar(configuracao_.intervaloTentativasMs);
       resposta = Chamar("NFeRetAutorizacao4", "nfeRetAutorizacaoLote", consulta);
       raiz = xmlDocGetRootElement(resposta.get());

@@ -2,6 +2,7 @@
 // Our NF-e library's front: one note or one event at a time, configured per
 // operation (federal unit, environment, model, certificate, addresses), that
 // signs, validates, transmits and saves what it exchanged.
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,7 @@ struct ConfiguracaoNfe {
   std::string arquivoServicos;     // servicos-nfe.ini
   std::string pastaEsquemas;       // the schema package folder
   std::string pastaSalvar;         // where exchanged XML is saved; empty: nothing saved
-  int tentativas = 1;              // receipt queries of an asynchronous batch
+  int tentativas = 1;              // further receipt queries while a batch is still in processing (105)
   int aguardarConsultaRetMs = 5000;  // wait before the first receipt query
   int intervaloTentativasMs = 1000;  // wait between receipt queries
   CertificadoA1 certificado;
@@ -105,5 +106,7 @@ class ComponenteNfe {
 
 // "2024-05-01T10:00:00-03:00" for now, in the machine's time zone.
 std::string AgoraSefaz();
+// The same for a given instant.
+std::string DataHoraSefaz(std::time_t instante);
 
 }  // namespace zandrino::nfe

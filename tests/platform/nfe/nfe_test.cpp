@@ -231,6 +231,7 @@ TEST(CertificadosA1, LojaIgnoraSenhaErradaEOrdenaPorArquivo) {
   fs::copy_file(kRef + "/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx", pasta.caminho + "/b.pfx");
   fs::copy_file(kRef + "/certs/cert_cnpj_06157250000116_senha_minhasenha.pfx", pasta.caminho + "/a.P12");
   fs::copy_file(kRef + "/certs/expired_certificate.pfx", pasta.caminho + "/c.pfx");
+  fs::copy_file(kRef + "/certs/expired_certificate.pfx", pasta.caminho + "/e.pfx");
   GravarArquivoAtomico(pasta.caminho + "/d.pfx", "not pkcs12");
   GravarArquivoAtomico(pasta.caminho + "/leia.txt", "x");
   std::vector<std::string> avisos;
@@ -239,10 +240,14 @@ TEST(CertificadosA1, LojaIgnoraSenhaErradaEOrdenaPorArquivo) {
       [](const std::string& arquivo) -> std::optional<std::string> {
         if (arquivo == "c.pfx") return "senha errada";
         if (arquivo == "d.pfx") return "x";
+        if (arquivo == "e.pfx") return "associacao";  // RC2-protected, as old exports are
         return "minhasenha";
       },
       [&](const std::string& linha) { avisos.push_back(linha); });
-  ASSERT_EQ(lista.size(), 2u);
+  ASSERT_EQ(lista.size(), 3u);
+  EXPECT_EQ(lista[2].sujeito.rfind("CN=NFe - Associacao NF-e:99999090910270, C=BR, L=PORTO ALEGRE", 0), 0u)
+      << lista[2].sujeito;
+  EXPECT_LT(lista[2].validoAte, std::time_t(1300000000));
   EXPECT_EQ(lista[0].arquivo, "a.P12");
   EXPECT_EQ(lista[1].arquivo, "b.pfx");
   EXPECT_EQ(lista[0].sujeito.rfind("E=email@suaempresa.com.br, CN=06.157.250/0001-16, OU=Unidade de TI, O=SpedNfe", 0),
