@@ -81,8 +81,10 @@ void PrepararPastaSalvar(nfe::ConfiguracaoNfe& c, const std::string& valor) {
   c.pastaSalvar = PastaSalvarDe(valor);
   // Without a folder nothing is saved (the root folder is never written).
   if (c.pastaSalvar.empty()) return;
+  // The folder and its XML/ are made with their parents; a failure shows
+  // later, when a file is written there.
   std::error_code erro;
-  fs::create_directory(fs::path(c.pastaSalvar) / "XML", erro);
+  fs::create_directories(fs::path(c.pastaSalvar) / "XML", erro);
 }
 
 std::string Contingencia(int tipo, const std::string& uf) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "ambiente_nfe.h"
 
@@ -72,6 +74,42 @@ TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
   ASSERT_TRUE(outraChave);
   ASSERT_EQ(outraChave->status, 200) << outraChave->body;
   EXPECT_EQ(json::parse(outraChave->body)["cod_Status"], 539);
+}
+
+TEST_F(Nfce, UsoDenegadoEDigitoErradoDaChave) {
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    int status;
+    std::string esperado;  // cod_Status (200) or start of the message (400)
+  };
+  std::string errada = NotaNfce("41", "81782249");
+  errada = std::regex_replace(errada, std::regex("<cDV>([0-9])</cDV>"), "<cDV>X</cDV>");
+  std::string chave;
+  NotaNfce("41", "81782249", &chave);
+  const char dv = chave.back() == '9' ? '0' : static_cast<char>(chave.back() + 1);
+  errada = std::regex_replace(errada, std::regex(chave), chave.substr(0, 43) + dv);
+  errada = std::regex_replace(errada, std::regex("<cDV>X</cDV>"), std::string("<cDV>") + dv + "</cDV>");
+  const Caso casos[] = {
+      {"destinatário irregular: 302 com protocolo", std::regex_replace(NotaNfce("41", "12121212"),
+                                                                       std::regex("<CNPJ>10422724000187</CNPJ>"),
+                                                                       "<CNPJ>99922724000187</CNPJ>"),
+       200, "302"},
+      {"dígito verificador errado", errada, 400, "Inconsistência: 253-"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto r = Emitir(caso.xml);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, caso.status) << r->body;
+    if (caso.status == 200) {
+      auto nota = json::parse(r->body);
+      EXPECT_EQ(std::to_string(int(nota["cod_Status"])), caso.esperado);
+      EXPECT_FALSE(std::string(nota["protocolo_nfce"]).empty());
+    } else {
+      EXPECT_EQ(r->body.rfind(caso.esperado, 0), 0u) << r->body;
+    }
+  }
 }
 
 TEST_F(Nfce, AssincronaPassaPor103e105ENoMSTrazAsDezenas) {

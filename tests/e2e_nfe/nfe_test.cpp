@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "ambiente_nfe.h"
+#include "host/settings/settings.h"
 
 namespace zandrino::teste {
 namespace {
@@ -67,6 +69,32 @@ TEST_F(Nfe, GerarConsultarCartaDeCorrecaoECancelar) {
   ASSERT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(json::parse(r->body)["cStat"], 101);
   EXPECT_TRUE(fs::exists(ambiente.pastaXml + "/XML/Can" + chave + ".xml"));
+}
+
+// Without the company's own NFE1.ini, NFE.ini is read; correction letters go
+// to DiretorioLogCCe when it is set.
+TEST_F(Nfe, ArquivoNFEiniEPastaDasCartas) {
+  std::filesystem::remove(ambiente.servico.Pasta() + "/NFE1.ini");
+  const std::string geral = ambiente.servico.Pasta() + "/geral";
+  const std::string cartas = ambiente.servico.Pasta() + "/cartas";
+  zandrino::GravarIni("NFe", "DiretorioLog", geral, ambiente.servico.Pasta() + "/NFE.ini");
+  zandrino::GravarIni("NFe", "DiretorioLogCCe", cartas, ambiente.servico.Pasta() + "/NFE.ini");
+  Emitir();
+  EXPECT_TRUE(fs::exists(geral + "/" + chave + "-procNFe.xml"));
+  json cce = {{"lote", "8"}, {"seq", 1}, {"emp_cnpj", "06929383000163"}, {"msg", "Corrige o endereco de entrega"},
+              {"chave", chave}};
+  auto r = ambiente.Post("/nfe/cce" + Consulta({{"CLASSEEMPRESA", AmbienteNfe::EmpresaNfe()}}), cce.dump());
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(json::parse(r->body)["arq"], cartas + "/110110" + chave + "01-procEventoNFe.xml");
+  EXPECT_TRUE(fs::exists(cartas + "/XML/" + chave + "01-cce.xml"));
+  // The same letter again: 573, in the letter's message.
+  r = ambiente.Post("/nfe/cce" + Consulta({{"CLASSEEMPRESA", AmbienteNfe::EmpresaNfe()}}), cce.dump());
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body,
+            "Ocorreu o seguinte erro ao enviar a Carta de Correção da nota fiscal eletrônica:\r\nCódigo:573\r\n"
+            "Motivo: Rejeição: Duplicidade de evento");
+  auto consulta = ambiente.Post("/nfe/consultar" + Consulta({{"CHAVE", std::string(44, '1')}}), AmbienteNfe::EmpresaNfe());
+  EXPECT_EQ(json::parse(consulta->body)["cStat"], 217);
 }
 
 TEST_F(Nfe, CancelamentoRecusadoEBatchInvalido) {

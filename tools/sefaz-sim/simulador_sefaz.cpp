@@ -169,6 +169,13 @@ std::string SimuladorSefaz::Autorizacao(const std::string& conteudo, int& cStat)
     status = 539;
     motivo = "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" + numeracao_[numero] + "]";
     nProt = notas_[numeracao_[numero]].nProt;
+  } else if (xmlNode* dest = ProcurarElemento(raiz, "dest");
+             dest && (TextoElemento(dest, "CNPJ") + TextoElemento(dest, "CPF")).rfind("999", 0) == 0) {
+    // A buyer whose document starts with 999 is irregular: use denied, with a protocol.
+    status = 302;
+    motivo = "Uso Denegado: Irregularidade fiscal do destinatário";
+    nProt = NovoProtocolo(cUF);
+    numeracao_[numero] = chave;
   } else {
     nProt = NovoProtocolo(cUF);
     numeracao_[numero] = chave;

@@ -23,6 +23,12 @@ struct Resposta {
   std::string corpo;
 };
 
+// Rules: 100 with a protocol; 204 for a key already authorised; 539 (with
+// the earlier note's protocol) for its number under another key; 302 for a
+// buyer whose CNPJ/CPF starts with 999; 253 for a wrong check digit; 225 and
+// 297 for schema and signature; 217 for an unknown key in a query; 135/155
+// and 573 for events (494 for an unknown key, 222 for another protocol);
+// asynchronous batches answer 103, then 105, then the result.
 class SimuladorSefaz {
  public:
   // `pastaEsquemas`: the schema package the requests are checked against.
