@@ -110,6 +110,9 @@ int main(int argc, char** argv) {
       // is not judged (the test certificates are self-signed).
       SSL_CTX_set_verify(&contexto, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT,
                          [](int, X509_STORE_CTX*) { return 1; });
+      // Sessions of verified clients may be resumed only under a context id.
+      static const unsigned char idContexto[] = "sefaz-sim";
+      SSL_CTX_set_session_id_context(&contexto, idContexto, sizeof idContexto - 1);
       return true;
     });
     if (!https.is_valid()) throw std::runtime_error("TLS set-up failed");
@@ -148,10 +151,16 @@ int main(int argc, char** argv) {
       simulador.DefinirCancelamentoForaDePrazo(json.value("foraDePrazo", false));
       resposta.set_content("ok", "text/plain");
     });
-    controle.Get("/__sim/chamadas", [&](const httplib::Request&, httplib::Response& resposta) {
+    controle.Get("/__sim/chamadas", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+      // ?resumo=1 leaves the requests out (benchmarks ask after many calls).
+      const bool resumo = pedido.has_param("resumo");
       nlohmann::json lista = nlohmann::json::array();
       for (const auto& chamada : simulador.Chamadas())
-        lista.push_back({{"servico", chamada.servico}, {"cStat", chamada.cStat}, {"pedido", chamada.pedido}});
+        if (resumo)
+          lista.push_back({{"servico", chamada.servico}, {"cStat", chamada.cStat}, {"duracaoUs", chamada.duracaoUs}});
+        else
+          lista.push_back({{"servico", chamada.servico}, {"cStat", chamada.cStat}, {"pedido", chamada.pedido},
+                           {"duracaoUs", chamada.duracaoUs}});
       resposta.set_content(lista.dump(), "application/json");
     });
     int portaControle = controle.bind_to_any_port("127.0.0.1");

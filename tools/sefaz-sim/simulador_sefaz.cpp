@@ -89,6 +89,7 @@ std::string SimuladorSefaz::NovoProtocolo(const std::string& cUF) {
 
 Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& tipoConteudo,
                                  const std::string& corpo) {
+  const auto inicio = std::chrono::steady_clock::now();
   if (tipoConteudo.find("application/soap+xml") == std::string::npos)
     return {415, "SOAP 1.2 esperado (application/soap+xml)"};
   std::string conteudo;
@@ -123,7 +124,9 @@ Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& 
                                            EscaparXml(erro.what()) + "</soap12:Text></soap12:Reason></soap12:Fault>",
                               "nfeResultMsg")};
   }
-  chamadas_.push_back({servico, conteudo, cStat});
+  const long duracao = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio).count());
+  chamadas_.push_back({servico, conteudo, cStat, duracao});
   return {200, Envelope(servico, resposta)};
 }
 

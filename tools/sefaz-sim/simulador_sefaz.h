@@ -16,6 +16,7 @@ struct Chamada {
   std::string servico;
   std::string pedido;   // the request's content (enviNFe, envEvento, ...)
   int cStat = 0;        // the main status answered
+  long duracaoUs = 0;   // time spent answering (rules, schema, signature), for bench/nfe
 };
 
 struct Resposta {

@@ -1,6 +1,8 @@
 #pragma once
 // XMLDSig enveloped signatures as SEFAZ asks for them: RSA-SHA1, inclusive
-// C14N, one reference to the signed element's Id, the certificate in KeyInfo.
+// C14N, one reference to the signed element's Id, the certificate in KeyInfo,
+// no whitespace between tags. Signing canonicalises with libxml2 and signs
+// with OpenSSL; verification is xmlsec's.
 #include <libxml/tree.h>
 
 #include <string>

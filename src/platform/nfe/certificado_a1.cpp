@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "platform/base/arquivo_atomico.h"
 
@@ -123,6 +125,14 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
     if (extensao == ".pfx" || extensao == ".p12") nomes.push_back(it->path().filename().string());
   }
   std::sort(nomes.begin(), nomes.end());
+  // Opening a PKCS#12 file costs its key derivations: an opened file is kept
+  // while its content and password stay the same.
+  struct Aberto {
+    std::string conteudo, senha;
+    CertificadoA1 certificado;
+  };
+  static std::mutex guarda;
+  static std::map<std::string, Aberto> abertos;
   std::vector<CertificadoA1> certificados;
   for (const auto& nome : nomes) {
     std::optional<std::string> valor = senha(nome);
@@ -130,13 +140,27 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
       if (aviso) aviso("Certificado " + nome + " ignorado: senha não informada em CERTIFICADOS");
       continue;
     }
+    const std::string caminho = (fs::path(pasta) / nome).string();
+    const std::string conteudo = LerArquivo(caminho);
+    {
+      std::lock_guard trava(guarda);
+      auto it = abertos.find(caminho);
+      if (it != abertos.end() && it->second.conteudo == conteudo && it->second.senha == *valor) {
+        certificados.push_back(it->second.certificado);
+        continue;
+      }
+    }
     std::string motivo;
-    auto a1 = AbrirPkcs12(LerArquivo((fs::path(pasta) / nome).string()), *valor, &motivo);
+    auto a1 = AbrirPkcs12(conteudo, *valor, &motivo);
     if (!a1) {
       if (aviso) aviso("Certificado " + nome + " ignorado: " + motivo);
       continue;
     }
     a1->arquivo = nome;
+    {
+      std::lock_guard trava(guarda);
+      abertos[caminho] = Aberto{conteudo, *valor, *a1};
+    }
     certificados.push_back(std::move(*a1));
   }
   return certificados;

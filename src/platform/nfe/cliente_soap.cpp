@@ -1,6 +1,12 @@
 #include "platform/nfe/cliente_soap.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <mutex>
 
 #include <algorithm>
 
@@ -12,7 +18,6 @@ namespace zandrino::nfe {
 namespace {
 
 constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
-constexpr const char* kSistemaCa = "/etc/ssl/certs/ca-certificates.crt";
 
 struct Recebido {
   std::string corpo;
@@ -37,6 +42,62 @@ struct LiberaCurl {
 void CurlIniciado() {
   static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)iniciado;
+}
+
+// The trusted roots (system store plus the extra chain), read once and kept
+// while the extra chain's file stays the same: parsing a system bundle costs
+// more than the whole call.
+struct Confianca {
+  std::string chave;
+  X509_STORE* loja = nullptr;
+};
+
+X509_STORE* LojaConfianca(const std::string& cadeiaExtra) {
+  static std::mutex guarda;
+  static Confianca atual;
+  std::string extra = cadeiaExtra.empty() ? "" : LerArquivo(cadeiaExtra);
+  std::lock_guard trava(guarda);
+  if (!atual.loja || atual.chave != extra) {
+    X509_STORE* loja = X509_STORE_new();
+    X509_STORE_set_default_paths(loja);
+    if (!extra.empty()) {
+      BIO* bio = BIO_new_mem_buf(extra.data(), static_cast<int>(extra.size()));
+      while (X509* certificado = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(loja, certificado);
+        X509_free(certificado);
+      }
+      BIO_free(bio);
+      ERR_clear_error();
+    }
+    if (atual.loja) X509_STORE_free(atual.loja);
+    atual = {extra, loja};
+  }
+  X509_STORE_up_ref(atual.loja);
+  return atual.loja;
+}
+
+CURLcode UsarConfianca(CURL*, void* contextoSsl, void* loja) {
+  X509_STORE* x = static_cast<X509_STORE*>(loja);
+  X509_STORE_up_ref(x);
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(contextoSsl), x);
+  return CURLE_OK;
+}
+
+// TLS sessions are resumed across calls (a full handshake per call costs more
+// than the call).
+CURLSH* Compartilhado() {
+  static std::mutex travas[CURL_LOCK_DATA_LAST];
+  static CURLSH* compartilhado = [] {
+    CURLSH* s = curl_share_init();
+    curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data dado, curl_lock_access, void*) {
+      travas[dado].lock();
+    });
+    curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data dado, void*) { travas[dado].unlock(); });
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    return s;
+  }();
+  return compartilhado;
 }
 
 xmlNode* PrimeiroElemento(xmlNode* no) {
@@ -83,9 +144,7 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
                            servico + "/" + operacao + "\"";
   curl_slist* cabecalhos = curl_slist_append(nullptr, tipo.c_str());
   // The system's trust store plus the ICP-Brasil chain the shop installs.
-  std::string cadeia = LerArquivo(kSistemaCa);
-  if (!conexao.cadeiaExtra.empty()) cadeia += "\n" + LerArquivo(conexao.cadeiaExtra);
-  curl_blob blobCa{cadeia.data(), cadeia.size(), CURL_BLOB_COPY};
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(LojaConfianca(conexao.cadeiaExtra), X509_STORE_free);
   curl_blob blobCert{const_cast<char*>(conexao.certificadoPem.data()), conexao.certificadoPem.size(), CURL_BLOB_COPY};
   curl_blob blobChave{const_cast<char*>(conexao.chavePem.data()), conexao.chavePem.size(), CURL_BLOB_COPY};
   Recebido recebido;
@@ -104,7 +163,11 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::clamp(conexao.timeoutMs, 1L, 15000L));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blobCa);
+  curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, UsarConfianca);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, loja.get());
+  curl_easy_setopt(c, CURLOPT_SHARE, Compartilhado());
   curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
   curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blobCert);
   curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
