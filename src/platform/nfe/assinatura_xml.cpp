@@ -101,16 +101,17 @@ std::string CertificadoBase64(const std::string& pem) {
 // The private key of a certificate, read once per process (OpenSSL 3's PEM
 // decoders cost more than a signature).
 EVP_PKEY* ChavePrivada(const CertificadoA1& certificado) {
-  static std::mutex guarda;
-  static std::map<std::string, EVP_PKEY*> chaves;  // kept for the process
-  std::lock_guard trava(guarda);
-  EVP_PKEY*& lugar = chaves[certificado.chavePem];
+  // Never destroyed: request threads may sign while the process ends.
+  static auto* guarda = new std::mutex;
+  static auto* chaves = new std::map<std::string, EVP_PKEY*>;
+  std::lock_guard trava(*guarda);
+  EVP_PKEY*& lugar = (*chaves)[certificado.chavePem];
   if (!lugar) {
     BIO* bio = BIO_new_mem_buf(certificado.chavePem.data(), static_cast<int>(certificado.chavePem.size()));
     lugar = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
     BIO_free(bio);
     if (!lugar) {
-      chaves.erase(certificado.chavePem);
+      chaves->erase(certificado.chavePem);
       throw EZandrino("Chave privada do certificado não pôde ser lida");
     }
   }

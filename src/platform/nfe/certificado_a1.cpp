@@ -131,8 +131,9 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
     std::string conteudo, senha;
     CertificadoA1 certificado;
   };
-  static std::mutex guarda;
-  static std::map<std::string, Aberto> abertos;
+  // Never destroyed: request threads may read the store while the process ends.
+  static auto* guarda = new std::mutex;
+  static auto* abertos = new std::map<std::string, Aberto>;
   std::vector<CertificadoA1> certificados;
   for (const auto& nome : nomes) {
     std::optional<std::string> valor = senha(nome);
@@ -143,9 +144,9 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
     const std::string caminho = (fs::path(pasta) / nome).string();
     const std::string conteudo = LerArquivo(caminho);
     {
-      std::lock_guard trava(guarda);
-      auto it = abertos.find(caminho);
-      if (it != abertos.end() && it->second.conteudo == conteudo && it->second.senha == *valor) {
+      std::lock_guard trava(*guarda);
+      auto it = abertos->find(caminho);
+      if (it != abertos->end() && it->second.conteudo == conteudo && it->second.senha == *valor) {
         certificados.push_back(it->second.certificado);
         continue;
       }
@@ -158,8 +159,8 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
     }
     a1->arquivo = nome;
     {
-      std::lock_guard trava(guarda);
-      abertos[caminho] = Aberto{conteudo, *valor, *a1};
+      std::lock_guard trava(*guarda);
+      (*abertos)[caminho] = Aberto{conteudo, *valor, *a1};
     }
     certificados.push_back(std::move(*a1));
   }

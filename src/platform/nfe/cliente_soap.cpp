@@ -53,11 +53,12 @@ struct Confianca {
 };
 
 X509_STORE* LojaConfianca(const std::string& cadeiaExtra) {
-  static std::mutex guarda;
-  static Confianca atual;
+  // Never destroyed: calls may be in flight while the process ends.
+  static auto* guarda = new std::mutex;
+  static auto* atual = new Confianca;
   std::string extra = cadeiaExtra.empty() ? "" : LerArquivo(cadeiaExtra);
-  std::lock_guard trava(guarda);
-  if (!atual.loja || atual.chave != extra) {
+  std::lock_guard trava(*guarda);
+  if (!atual->loja || atual->chave != extra) {
     X509_STORE* loja = X509_STORE_new();
     X509_STORE_set_default_paths(loja);
     if (!extra.empty()) {
@@ -69,11 +70,11 @@ X509_STORE* LojaConfianca(const std::string& cadeiaExtra) {
       BIO_free(bio);
       ERR_clear_error();
     }
-    if (atual.loja) X509_STORE_free(atual.loja);
-    atual = {extra, loja};
+    if (atual->loja) X509_STORE_free(atual->loja);
+    *atual = {extra, loja};
   }
-  X509_STORE_up_ref(atual.loja);
-  return atual.loja;
+  X509_STORE_up_ref(atual->loja);
+  return atual->loja;
 }
 
 CURLcode UsarConfianca(CURL*, void* contextoSsl, void* loja) {
@@ -86,7 +87,7 @@ CURLcode UsarConfianca(CURL*, void* contextoSsl, void* loja) {
 // TLS sessions are resumed across calls (a full handshake per call costs more
 // than the call).
 CURLSH* Compartilhado() {
-  static std::mutex travas[CURL_LOCK_DATA_LAST];
+  static auto* travas = new std::mutex[CURL_LOCK_DATA_LAST];
   static CURLSH* compartilhado = [] {
     CURLSH* s = curl_share_init();
     curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data dado, curl_lock_access, void*) {

@@ -20,8 +20,11 @@ struct LiberaEsquema {
   void operator()(xmlSchema* esquema) const { xmlSchemaFree(esquema); }
 };
 
-std::mutex guardaEsquemas;
-std::map<std::string, std::unique_ptr<xmlSchema, LiberaEsquema>> esquemasCompilados;
+// Compiled once per file and never destroyed: request threads may validate
+// while the process ends.
+std::mutex& guardaEsquemas = *new std::mutex;
+std::map<std::string, std::unique_ptr<xmlSchema, LiberaEsquema>>& esquemasCompilados =
+    *new std::map<std::string, std::unique_ptr<xmlSchema, LiberaEsquema>>;
 
 void JuntarErro(void* destino, xmlErrorPtr erro) {
   auto* erros = static_cast<std::vector<std::string>*>(destino);
