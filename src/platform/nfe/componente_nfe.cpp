@@ -103,11 +103,11 @@ void ComponenteNfe::Validar() {
 std::string ComponenteNfe::XmlNota() const { return nota_ ? TextoDocumento(nota_.get()) : ""; }
 
 DocumentoXml ComponenteNfe::Chamar(const std::string& servico, const std::string& operacao,
-                                   const std::string& dados) {
+                                   const std::string& dados, const std::string& wsdl) {
   const std::string secao = SecaoServicos(configuracao_.uf, configuracao_.ambiente, configuracao_.modelo,
                                           configuracao_.contingencia);
   const std::string url = EnderecoServico(configuracao_.arquivoServicos, secao, servico);
-  return ChamarServicoSefaz(configuracao_.conexao, url, servico, operacao, dados);
+  return ChamarServicoSefaz(configuracao_.conexao, url, wsdl.empty() ? servico : wsdl, operacao, dados);
 }
 
 void ComponenteNfe::Salvar(const std::string& nome, const std::string& conteudo) const {
@@ -178,6 +178,23 @@ RetornoConsultaNfe ComponenteNfe::Consultar(const std::string& chave) {
   xmlNode* infProt = ProcurarElemento(raiz, "infProt");
   retorno.nProt = TextoElemento(infProt, "nProt");
   retorno.dhRecbto = TextoElemento(infProt, "dhRecbto");
+  retorno.xmlResposta = TextoDocumento(resposta.get());
+  return retorno;
+}
+
+RetornoCadastroNfe ComponenteNfe::ConsultarCadastro(const std::string& uf, const std::string& cnpj) {
+  const std::string consulta = std::string("<ConsCad xmlns=\"") + kNs +
+                               "\" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ><UF>" + EscaparXml(uf) +
+                               "</UF><CNPJ>" + EscaparXml(cnpj) + "</CNPJ></infCons></ConsCad>";
+  DocumentoXml resposta = Chamar("NfeConsultaCadastro4", "consultaCadastro", consulta, "CadConsultaCadastro4");
+  xmlNode* raiz = xmlDocGetRootElement(resposta.get());
+  RetornoCadastroNfe retorno;
+  retorno.cStat = Inteiro(TextoElemento(raiz, "cStat"));
+  retorno.xMotivo = TextoElemento(raiz, "xMotivo");
+  xmlNode* cadastro = ProcurarElemento(raiz, "infCad");
+  retorno.ie = TextoElemento(cadastro, "IE");
+  retorno.xNome = TextoElemento(cadastro, "xNome");
+  retorno.cSit = TextoElemento(cadastro, "cSit");
   retorno.xmlResposta = TextoDocumento(resposta.get());
   return retorno;
 }

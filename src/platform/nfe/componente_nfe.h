@@ -50,6 +50,13 @@ struct RetornoConsultaNfe {
   std::string xmlResposta;
 };
 
+// Taxpayer registry entry (NfeConsultaCadastro4).
+struct RetornoCadastroNfe {
+  int cStat = 0;
+  std::string xMotivo, ie, xNome, cSit;
+  std::string xmlResposta;
+};
+
 struct EventoNfe {
   std::string chave;           // 44 digits
   std::string cnpj;            // issuer
@@ -90,6 +97,8 @@ class ComponenteNfe {
   RetornoAutorizacao Enviar(const std::string& lote, bool sincrono);
   RetornoConsultaNfe Consultar(const std::string& chave);
   RetornoEventoNfe EnviarEvento(const EventoNfe& evento, const std::string& lote);
+  // The registry entry of a CNPJ in a federal unit.
+  RetornoCadastroNfe ConsultarCadastro(const std::string& uf, const std::string& cnpj);
 
   const ConfiguracaoNfe& Configuracao() const { return configuracao_; }
 
@@ -98,7 +107,9 @@ class ComponenteNfe {
   static std::string NomeArquivoEvento(const EventoNfe& evento);
 
  private:
-  DocumentoXml Chamar(const std::string& servico, const std::string& operacao, const std::string& dados);
+  // `servico` names the table key; `wsdl` the service's namespace when it differs.
+  DocumentoXml Chamar(const std::string& servico, const std::string& operacao, const std::string& dados,
+                      const std::string& wsdl = "");
   void Salvar(const std::string& nome, const std::string& conteudo) const;
   ConfiguracaoNfe configuracao_;
   DocumentoXml nota_;

@@ -11,7 +11,11 @@
 #include <sstream>
 
 #include "platform/base/arquivo_atomico.h"
+#include <unistd.h>
+
 #include "platform/nfe/assinatura_xml.h"
+#include "platform/nfe/componente_nfe.h"
+#include "platform/process/processos.h"
 #include "platform/nfe/certificado_a1.h"
 #include "platform/nfe/esquemas.h"
 #include "platform/nfe/qrcode_nfce.h"
@@ -277,6 +281,46 @@ TEST(CertificadosA1, RegraDoSujeito) {
     SCOPED_TRACE(caso.sujeito);
     EXPECT_EQ(SujeitoCorresponde(caso.sujeito, caso.esperado), caso.casa);
   }
+}
+
+}  // namespace
+}  // namespace zandrino::nfe
+
+namespace zandrino::nfe {
+namespace {
+
+// The library against sefaz-sim without the service: the registry lookup
+// (used by the CNPJ routes) and an asynchronous batch with its receipt.
+TEST(ComponenteNfe, CadastroELoteAssincronoNoSimulador) {
+  PastaTemporaria pasta;
+  auto sim = ProcessoFilho::Iniciar(SEFAZ_SIM_BIN, {"--dir", pasta.caminho}, pasta.caminho, pasta.caminho + "/sim.log");
+  for (int i = 0; i < 250 && LerArquivo(pasta.caminho + "/porta").empty(); ++i) usleep(20000);
+  ASSERT_FALSE(LerArquivo(pasta.caminho + "/porta").empty()) << LerArquivo(pasta.caminho + "/sim.log");
+  ConfiguracaoNfe configuracao;
+  configuracao.uf = "PR";
+  configuracao.modelo = 65;
+  configuracao.arquivoServicos = pasta.caminho + "/servicos-nfe.ini";
+  configuracao.pastaEsquemas = PastaPacote(kEsquemas, "");
+  configuracao.certificado = CertificadoTeste();
+  configuracao.conexao.cadeiaExtra = pasta.caminho + "/ca.pem";
+  configuracao.conexao.timeoutMs = 10000;
+  configuracao.aguardarConsultaRetMs = 0;
+  configuracao.intervaloTentativasMs = 0;
+  configuracao.idCsc = "1";
+  configuracao.csc = "CSC";
+  ComponenteNfe componente(configuracao);
+  auto cadastro = componente.ConsultarCadastro("PR", "23285089000185");
+  EXPECT_EQ(cadastro.cStat, 111);
+  EXPECT_EQ(cadastro.xNome, "EMPRESA SIMULADA LTDA");
+  componente.CarregarNota(NfceAmostra());
+  componente.Assinar();
+  componente.Validar();
+  auto retorno = componente.Enviar("42", false);
+  EXPECT_TRUE(retorno.sucesso);
+  EXPECT_EQ(retorno.cStat, 100);
+  EXPECT_FALSE(retorno.nRec.empty());
+  EXPECT_EQ(retorno.nProt.size(), 15u);
+  sim.Encerrar(5000);
 }
 
 }  // namespace
