@@ -62,13 +62,15 @@ std::time_t ValidoAte(X509* certificado) {
 // A1 files exported by Windows or the certifying authorities are often
 // protected with RC2 or 3DES, which OpenSSL 3 keeps in its legacy provider.
 void CarregarProvedores() {
-  static const bool carregados = [] {
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+  // Held for the whole process (the references stay reachable).
+  static OSSL_PROVIDER* legado = nullptr;
+  static OSSL_PROVIDER* padrao = nullptr;
+  static std::once_flag uma;
+  std::call_once(uma, [] {
+    legado = OSSL_PROVIDER_load(nullptr, "legacy");
+    padrao = OSSL_PROVIDER_load(nullptr, "default");
     ERR_clear_error();
-    return true;
-  }();
-  (void)carregados;
+  });
 }
 
 }  // namespace
