@@ -143,6 +143,24 @@ TEST_F(Nfce, ConsultaPorChave) {
   EXPECT_EQ(desconhecida["cStat"], 217);
 }
 
+// Accepted out of time (155) is success for an NF-e, not for an NFC-e.
+TEST_F(Nfce, CancelamentoForaDePrazoNaoServe) {
+  std::string chave;
+  auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);
+  ambiente.ModoSefaz(R"({"modo":"normal","foraDePrazo":true})");
+  auto r = ambiente.Post("/nfce/cancelar" + Consulta({{"INFEMPRESA", AmbienteNfe::EmpresaNfce()},
+                                                      {"JUSTIFICATIVA", "Cliente desistiu da compra"},
+                                                      {"IMPRESSO", "N"},
+                                                      {"CHAVE_NFCE", chave},
+                                                      {"LOTE_NFCE", "5"},
+                                                      {"PROTOCOLO_NFCE", emitida["protocolo_nfce"]}}),
+                         std::string(Consultar(chave)["xml"]));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body.rfind("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:155\r\n", 0), 0u)
+      << r->body;
+}
+
 TEST_F(Nfce, CancelamentoRegrasDaDecisaoEDoMotivo) {
   std::string chave;
   auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);

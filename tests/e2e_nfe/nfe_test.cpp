@@ -97,6 +97,22 @@ TEST_F(Nfe, ArquivoNFEiniEPastaDasCartas) {
   EXPECT_EQ(json::parse(consulta->body)["cStat"], 217);
 }
 
+// No save folder: nothing is saved, the letter's xml is empty and arq still
+// names where it would have been.
+TEST_F(Nfe, CartaSemPastaDeGravacao) {
+  ambiente.Nfe("DiretorioLog", "");
+  Emitir();
+  json cce = {{"lote", "2"}, {"seq", 1}, {"emp_cnpj", "06929383000163"}, {"msg", "Corrige o endereco de entrega"},
+              {"chave", chave}};
+  auto r = ambiente.Post("/nfe/cce" + Consulta({{"CLASSEEMPRESA", AmbienteNfe::EmpresaNfe()}}), cce.dump());
+  ASSERT_EQ(r->status, 200) << r->body;
+  auto carta = json::parse(r->body);
+  EXPECT_EQ(carta["stat"], "135");
+  EXPECT_EQ(carta["xml"], "");
+  EXPECT_EQ(carta["arq"], "/110110" + chave + "01-procEventoNFe.xml");
+  EXPECT_FALSE(fs::exists(ambiente.pastaXml));
+}
+
 TEST_F(Nfe, CancelamentoRecusadoEBatchInvalido) {
   Emitir();
   json pedido = {{"chaveNFe", chave}, {"protocolo", "135000000000000"}, {"lote", "9"},
