@@ -10,13 +10,16 @@
 # it receives in ./run/etiquetas-recebidas.pcl; CF-e settings in ./run/CFE.ini
 # with the simulated SAT keeping its state in ./run/sat, the MFE integrador
 # simulator serving ./run/integrador).
+# NF-e and NFC-e go to sefaz-sim: company 1 (emp_pat "1") issues in
+# homologation with a test A1 certificate made here (emp_cert
+# "EMPRESA TESTE LTDA:23285089000185").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -103,8 +106,29 @@ ETIQUETA_PID=$!
 build/tools/mfe-sim/mfe-sim --entrada "$HOME_DIR/integrador/entrada" --saida "$HOME_DIR/integrador/saida" \
   --sat "$ROOT/build/tools/sat-sim/libsat-sim.so" --estado "$HOME_DIR/mfe" &
 MFE_PID=$!
-SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID"
+# Our SEFAZ: its address table and CA become the program's; a homologation
+# company with a test certificate is set up once.
+rm -f "$HOME_DIR/sefaz-sim/porta"
+build/sefaz-sim --dir "$HOME_DIR/sefaz-sim" &
+SEFAZ_PID=$!
+SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$HOME_DIR/sefaz-sim/porta" ] && break; sleep 0.1; done
+cp "$HOME_DIR/sefaz-sim/servicos-nfe.ini" "$HOME_DIR/servicos-nfe.ini"
+cp "$HOME_DIR/sefaz-sim/ca.pem" "$HOME_DIR/cadeia-sefaz.pem"
+if [ ! -f "$HOME_DIR/certificados/empresa.pfx" ]; then
+  mkdir -p "$HOME_DIR/certificados"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 365 -keyout "$HOME_DIR/certificados/empresa.key" \
+    -out "$HOME_DIR/certificados/empresa.pem" \
+    -subj '/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=EMPRESA TESTE LTDA:23285089000185' 2>/dev/null
+  openssl pkcs12 -export -in "$HOME_DIR/certificados/empresa.pem" -inkey "$HOME_DIR/certificados/empresa.key" \
+    -out "$HOME_DIR/certificados/empresa.pfx" -passout pass:segredo
+  rm -f "$HOME_DIR/certificados/empresa.key" "$HOME_DIR/certificados/empresa.pem"
+  printf '\n[CERTIFICADOS]\nempresa.pfx=segredo\n' >> "$INI"
+  printf '[NFCE]\nAmbiente=2\nDiretorioLog=%s\nIdCSC=000001\nCSC=0123456789ABCDEF0123456789ABCDEF\nSincrono=S\n' \
+    "$HOME_DIR/nfce" > "$HOME_DIR/NFCE1.ini"
+  printf '[NFe]\nAmbiente=2\nDiretorioLog=%s\n' "$HOME_DIR/nfe" > "$HOME_DIR/NFE1.ini"
+fi
 sleep 0.3
 
 echo "Zandrino em http://127.0.0.1:$(sed -n 's/^porta=//p' "$INI" | head -1) (usuário quelmar, senha tobruva)"

@@ -8,6 +8,7 @@
 #include "peripherals/cheque/rotas_cheque.h"
 #include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/scale/rotas_balanca.h"
+#include "nfe/rotas_nfe.h"
 #include "tef/rotas_tef.h"
 
 namespace zandrino {
@@ -22,6 +23,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasCheque(rotas);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
+  RegistrarRotasNFe(rotas);
 }
 
 }  // namespace zandrino

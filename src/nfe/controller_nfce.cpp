@@ -1,0 +1,198 @@
+#include "nfe/controller_nfce.h"
+
+#include <filesystem>
+
+#include "host/log/log.h"
+#include "nfe/configurar_nfe.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
+#include "platform/base/erro.h"
+
+namespace zandrino {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TDataHora DataSefaz(const std::string& texto) {
+  auto valor = TDataHora::DeIso8601(texto);
+  return valor ? *valor : TDataHora();
+}
+
+std::string Aparar(const std::string& texto) {
+  size_t inicio = texto.find_first_not_of(" \t\r\n");
+  if (inicio == std::string::npos) return "";
+  size_t fim = texto.find_last_not_of(" \t\r\n");
+  return texto.substr(inicio, fim - inicio + 1);
+}
+
+std::string MaiusculasSemNFE(std::string id) {
+  id = Maiusculas(id);
+  for (size_t pos; (pos = id.find("NFE")) != std::string::npos;) id.erase(pos, 3);
+  return id;
+}
+
+}  // namespace
+
+std::string GetValueTag(const std::string& tag, const std::string& xml) {
+  size_t abre = xml.find("<" + tag);
+  if (abre == std::string::npos) return "";
+  size_t inicio = abre + tag.size() + 2;
+  size_t fecha = xml.find("</" + tag);
+  if (fecha == std::string::npos || fecha < inicio) return "";
+  return xml.substr(inicio, fecha - inicio);
+}
+
+std::string ObterRetornoConsultaProtocolo(const std::string& xml) {
+  size_t pos = xml.find("<infProt");
+  std::string parte = pos == std::string::npos ? xml : xml.substr(pos);
+  std::string texto = GetValueTag("cStat", parte);
+  if (parte.find("<xMotivo") != std::string::npos) texto += " - " + GetValueTag("xMotivo", parte);
+  return texto;
+}
+
+void ValidarJustificativa(const std::string& justificativa) {
+  if (Aparar(justificativa).empty()) throw EZandrino("Justificativa não informada");
+  for (unsigned char c : justificativa) {
+    bool permitido = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     std::string(" \r\n,.-:()%$").find(static_cast<char>(c)) != std::string::npos;
+    if (!permitido) throw EZandrino("Justificativa não pode ter caracteres especiais. Ex:(ç#^$´~).");
+  }
+  if (justificativa.size() < 15) throw EZandrino("Justificativa deve ter no mínimo 15 caracteres.");
+  if (justificativa.size() > 100) throw EZandrino("Justificativa deve ter no máximo 100 caracteres.");
+}
+
+std::string LoteInteiro(const std::string& lote) {
+  std::string texto = Aparar(lote);
+  bool valido = !texto.empty() && texto.size() <= 9;
+  for (size_t i = 0; i < texto.size() && valido; ++i)
+    valido = (texto[i] >= '0' && texto[i] <= '9') || (i == 0 && (texto[i] == '-' || texto[i] == '+'));
+  if (!valido) throw EZandrino("'" + lote + "' is not a valid integer value");
+  return std::to_string(std::stol(texto));
+}
+
+void ArrumarCancelamento(const std::string& pasta, const std::string& chave) {
+  if (pasta.empty()) return;
+  const fs::path candidatos[] = {fs::path(pasta) / (chave + "11011101-procEventoNFe.xml"),
+                                 fs::path(pasta) / ("110111" + chave + "-procEventoNFe.xml")};
+  std::error_code erro;
+  for (const auto& candidato : candidatos) {
+    if (!fs::exists(candidato, erro)) continue;
+    const std::string conteudo = LerArquivo(candidato.string());
+    GravarArquivoAtomico((fs::path(pasta) / "XML" / (chave + "-caneve.xml")).string(), conteudo);
+    GravarArquivoAtomico((fs::path(pasta) / "XML" / ("Can" + chave + ".xml")).string(), conteudo);
+    fs::remove(candidato, erro);
+    return;
+  }
+}
+
+std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
+  pedido.FEmitiuSucesso = false;
+  const TEmpresa& empresa = pedido.FEmpresa;
+  nfe::ComponenteNfe componente(
+      ConfigurarNFeNFCe(empresa.Femp_pat, empresa.Femp_cert, empresa.Femp_estado, 0, sincrono_));
+  componente.CarregarNota(pedido.FXML);
+  componente.Assinar();
+  componente.Validar();
+  try {
+    nfe::RetornoAutorizacao retorno;
+    std::string falha;
+    try {
+      retorno = componente.Enviar(pedido.Flote_nfce, sincrono_);
+    } catch (const std::exception& erro) {
+      TLog::SalvarLog(erro);
+      falha = erro.what();
+    }
+    try {
+      pedido.Fchave_nfce = MaiusculasSemNFE("NFe" + componente.Chave());
+    } catch (const std::exception&) {
+      pedido.Fchave_nfce.clear();
+    }
+    const bool transmitiu = falha.empty() && retorno.sucesso;
+    pedido.FEmitiuSucesso = transmitiu;
+    pedido.Femissao_nfce = AgoraFormatado("%d/%m/%Y %H:%M:%S");
+    pedido.Fprotocolo_nfce = retorno.nProt;
+    pedido.Frecibo_nfce = retorno.nRec;
+    pedido.FCod_Status = retorno.cStat;
+    pedido.FMotivo = retorno.xMotivo;
+    pedido.FMsgNfPremia = 0;
+    pedido.FDezenasNfPremia.clear();
+    // Mato Grosso do Sul sends its invoice-prize numbers with the receipt.
+    if (!sincrono_ && Maiusculas(empresa.Femp_estado) == "MS") {
+      pedido.FMsgNfPremia = retorno.cMsg;
+      pedido.FDezenasNfPremia = retorno.xMsg;
+    }
+    pedido.FXML = componente.XmlNota();
+    const std::string texto = std::to_string(retorno.cStat) + "-" + retorno.xMotivo;
+    const std::string s = std::to_string(retorno.cStat).substr(0, 3);
+    const bool usoDenegado = s == "110" || s == "205" || s == "301" || s == "302";
+    if (!usoDenegado && s > "199" && pedido.Fprotocolo_nfce.empty())
+      throw EZandrino("Inconsistência: " + texto);
+    if (!transmitiu && !falha.empty()) throw EZandrino(falha);
+    return texto;
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    throw EZandrino(erro.what());
+  }
+}
+
+TRetornoConsulta TControllerNFCe::ConsultaNFeACBr(const std::string& chave, const TEmpresa& empresa) {
+  nfe::ComponenteNfe componente(
+      ConfigurarNFeNFCe(empresa.Femp_pat, empresa.Femp_cert, empresa.Femp_estado, 0, sincrono_));
+  nfe::RetornoConsultaNfe retorno = componente.Consultar(chave);
+  TRetornoConsulta resultado;
+  resultado.FcStat = retorno.cStat;
+  resultado.FProtocolo = retorno.nProt;
+  resultado.FDhRecbto = DataSefaz(retorno.dhRecbto);
+  resultado.FxMotivo = retorno.xMotivo;
+  resultado.FXml = retorno.xmlResposta;
+  return resultado;
+}
+
+void TControllerNFCe::CancelarNFCe(const TEmpresa& empresa, const std::string& justificativa,
+                                   const std::string& chave, const std::string& protocolo, const std::string& lote) {
+  nfe::ComponenteNfe componente(
+      ConfigurarNFeNFCe(empresa.Femp_pat, empresa.Femp_cert, empresa.Femp_estado, 0, sincrono_));
+  ValidarJustificativa(justificativa);
+  nfe::EventoNfe evento;
+  evento.chave = chave;
+  evento.cnpj = CnpjEvento(empresa.Femp_cnpj);
+  evento.tpEvento = "110111";
+  evento.xJust = justificativa;
+  evento.nProt = protocolo;
+  nfe::RetornoEventoNfe retorno = componente.EnviarEvento(evento, LoteInteiro(lote));
+  if (!retorno.sucesso)
+    throw EZandrino("Ocorreram erros ao tentar efetuar o cancelamento:\r\nLote: " + retorno.idLote +
+                    "\r\nAmbiente: " + std::to_string(retorno.tpAmb) + "\r\nOrgao: " + retorno.cOrgao +
+                    "\r\n\r\nStatus: " + std::to_string(retorno.cStatLote) + "\r\nMotivo: " + retorno.xMotivoLote);
+  if (retorno.cStat != 135)
+    throw EZandrino("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:" +
+                    std::to_string(retorno.cStat) + "\r\nMotivo: " + retorno.xMotivo + "\r\n");
+  ArrumarCancelamento(componente.Configuracao().pastaSalvar, chave);
+}
+
+void TControllerNFCe::Cancelar(const std::string& impresso, const std::string& justificativa,
+                               const std::string& chave, const std::string& lote, const std::string& xml,
+                               const std::string& protocolo, const TEmpresa& empresa) {
+  try {
+    if (impresso == "C") throw EZandrino("Esta nota fiscal já está cancelada.");
+    if (impresso == "D" || Aparar(chave).empty()) return;
+    ConsultaNFeACBr(chave, empresa);
+    const std::string s = ObterRetornoConsultaProtocolo(xml).substr(0, 3);
+    if ((s != "100" && s != "217") || xml.find("<descEvento>Cancelamento</descEvento>") != std::string::npos)
+      throw EZandrino("Impossível cancelar a Nota Fiscal, motivo: " + GetValueTag("cStat", xml) + " - " +
+                      GetValueTag("xMotivo", xml));
+    if (s == "100") {
+      try {
+        CancelarNFCe(empresa, justificativa, chave, protocolo, lote);
+      } catch (const std::exception& erro) {
+        throw EZandrino(erro.what());
+      }
+    }
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+    throw EZandrino(erro.what());
+  }
+}
+
+}  // namespace zandrino

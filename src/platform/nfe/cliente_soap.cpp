@@ -1,0 +1,205 @@
+#include "platform/nfe/cliente_soap.h"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <mutex>
+
+#include <algorithm>
+
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
+
+namespace zandrino::nfe {
+
+namespace {
+
+constexpr const char* kWsdl = "http://www.portalfiscal.inf.br/nfe/wsdl/";
+
+struct Recebido {
+  std::string corpo;
+  bool excedeu = false;
+};
+
+size_t Receber(char* dados, size_t tamanho, size_t quantos, void* destino) {
+  auto* recebido = static_cast<Recebido*>(destino);
+  size_t total = tamanho * quantos;
+  if (recebido->corpo.size() + total > kTamanhoMaximoXml) {
+    recebido->excedeu = true;
+    return 0;
+  }
+  recebido->corpo.append(dados, total);
+  return total;
+}
+
+struct LiberaCurl {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+
+void CurlIniciado() {
+  static const bool iniciado = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)iniciado;
+}
+
+// The trusted roots (system store plus the extra chain), read once and kept
+// while the extra chain's file stays the same: parsing a system bundle costs
+// more than the whole call.
+struct Confianca {
+  std::string chave;
+  X509_STORE* loja = nullptr;
+};
+
+X509_STORE* LojaConfianca(const std::string& cadeiaExtra) {
+  // Never destroyed: calls may be in flight while the process ends.
+  static auto* guarda = new std::mutex;
+  static auto* atual = new Confianca;
+  std::string extra = cadeiaExtra.empty() ? "" : LerArquivo(cadeiaExtra);
+  std::lock_guard trava(*guarda);
+  if (!atual->loja || atual->chave != extra) {
+    X509_STORE* loja = X509_STORE_new();
+    X509_STORE_set_default_paths(loja);
+    if (!extra.empty()) {
+      BIO* bio = BIO_new_mem_buf(extra.data(), static_cast<int>(extra.size()));
+      while (X509* certificado = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(loja, certificado);
+        X509_free(certificado);
+      }
+      BIO_free(bio);
+      ERR_clear_error();
+    }
+    if (atual->loja) X509_STORE_free(atual->loja);
+    *atual = {extra, loja};
+  }
+  X509_STORE_up_ref(atual->loja);
+  return atual->loja;
+}
+
+CURLcode UsarConfianca(CURL*, void* contextoSsl, void* loja) {
+  X509_STORE* x = static_cast<X509_STORE*>(loja);
+  X509_STORE_up_ref(x);
+  SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(contextoSsl), x);
+  return CURLE_OK;
+}
+
+// TLS sessions are resumed across calls (a full handshake per call costs more
+// than the call).
+CURLSH* Compartilhado() {
+  static auto* travas = new std::mutex[CURL_LOCK_DATA_LAST];
+  static CURLSH* compartilhado = [] {
+    CURLSH* s = curl_share_init();
+    curl_share_setopt(s, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data dado, curl_lock_access, void*) {
+      travas[dado].lock();
+    });
+    curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data dado, void*) { travas[dado].unlock(); });
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    return s;
+  }();
+  return compartilhado;
+}
+
+xmlNode* PrimeiroElemento(xmlNode* no) {
+  for (no = no ? no->children : nullptr; no; no = no->next)
+    if (no->type == XML_ELEMENT_NODE) return no;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string EnvelopeSoap(const std::string& servico, const std::string& conteudoXml, const char* elemento) {
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                     "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                     "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body><") +
+         elemento + " xmlns=\"" + kWsdl + servico + "\">" + conteudoXml + "</" + elemento +
+         "></soap12:Body></soap12:Envelope>";
+}
+
+DocumentoXml ConteudoSoap(xmlDoc* envelope) {
+  xmlNode* corpo = ProcurarElemento(xmlDocGetRootElement(envelope), "Body");
+  xmlNode* mensagem = PrimeiroElemento(corpo);
+  if (mensagem && xmlStrEqual(mensagem->name, reinterpret_cast<const xmlChar*>("Fault"))) {
+    std::string motivo = TextoElemento(mensagem, "Text");
+    if (motivo.empty()) motivo = TextoElemento(mensagem, "faultstring");
+    throw EZandrino("SEFAZ respondeu com falha SOAP: " + motivo);
+  }
+  xmlNode* conteudo = PrimeiroElemento(mensagem);
+  if (!conteudo) throw EZandrino("Resposta SOAP sem conteúdo");
+  xmlDoc* novo = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+  xmlNode* copia = xmlDocCopyNode(conteudo, novo, 1);
+  xmlDocSetRootElement(novo, copia);
+  return DocumentoXml(novo);
+}
+
+DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& url, const std::string& servico,
+                                const std::string& operacao, const std::string& dadosXml) {
+  CurlIniciado();
+  std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
+  if (!curl) throw EZandrino("Falha ao iniciar o cliente HTTP");
+  CURL* c = curl.get();
+  const std::string envelope = EnvelopeSoap(servico, dadosXml);
+  const std::string tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + std::string(kWsdl) +
+                           servico + "/" + operacao + "\"";
+  curl_slist* cabecalhos = curl_slist_append(nullptr, tipo.c_str());
+  // The system's trust store plus the ICP-Brasil chain the shop installs.
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(LojaConfianca(conexao.cadeiaExtra), X509_STORE_free);
+  curl_blob blobCert{const_cast<char*>(conexao.certificadoPem.data()), conexao.certificadoPem.size(), CURL_BLOB_COPY};
+  curl_blob blobChave{const_cast<char*>(conexao.chavePem.data()), conexao.chavePem.size(), CURL_BLOB_COPY};
+  Recebido recebido;
+  char erroCurl[CURL_ERROR_SIZE] = {};
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+  curl_easy_setopt(c, CURLOPT_POST, 1L);
+  curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.c_str());
+  curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(envelope.size()));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Receber);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erroCurl);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, std::max(conexao.timeoutMs, 1L));
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::clamp(conexao.timeoutMs, 1L, 15000L));
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+  curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, UsarConfianca);
+  curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, loja.get());
+  curl_easy_setopt(c, CURLOPT_SHARE, Compartilhado());
+  curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "PEM");
+  curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blobCert);
+  curl_easy_setopt(c, CURLOPT_SSLKEYTYPE, "PEM");
+  curl_easy_setopt(c, CURLOPT_SSLKEY_BLOB, &blobChave);
+  if (!conexao.proxyServidor.empty()) {
+    std::string proxy = conexao.proxyServidor + (conexao.proxyPorta.empty() ? "" : ":" + conexao.proxyPorta);
+    curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+    if (!conexao.proxyUsuario.empty()) {
+      curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, conexao.proxyUsuario.c_str());
+      curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, conexao.proxySenha.c_str());
+    }
+  } else {
+    curl_easy_setopt(c, CURLOPT_PROXY, "");
+  }
+  CURLcode resultado = curl_easy_perform(c);
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(cabecalhos);
+  if (recebido.excedeu) throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): resposta grande demais");
+  if (resultado != CURLE_OK) {
+    std::string motivo = *erroCurl ? erroCurl : curl_easy_strerror(resultado);
+    throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): " + motivo);
+  }
+  DocumentoXml resposta;
+  try {
+    resposta = LerXmlSeguro(recebido.corpo);
+  } catch (const EZandrino& erro) {
+    throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): HTTP " + std::to_string(status) + ", " +
+                    erro.what());
+  }
+  return ConteudoSoap(resposta.get());
+}
+
+}  // namespace zandrino::nfe

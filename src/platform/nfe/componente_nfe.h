@@ -1,0 +1,123 @@
+#pragma once
+// Our NF-e library's front: one note or one event at a time, configured per
+// operation (federal unit, environment, model, certificate, addresses), that
+// signs, validates, transmits and saves what it exchanged.
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "platform/nfe/certificado_a1.h"
+#include "platform/nfe/cliente_soap.h"
+#include "platform/nfe/qrcode_nfce.h"
+#include "platform/nfe/xml_seguro.h"
+
+namespace zandrino::nfe {
+
+struct ConfiguracaoNfe {
+  std::string uf;                  // issuer's federal unit, two letters
+  int ambiente = 2;                // 1 production, 2 homologation
+  int modelo = 55;                 // 55 NF-e, 65 NFC-e
+  std::string contingencia;        // "", "SVC-AN" or "SVC-RS": the addresses used
+  std::string arquivoServicos;     // servicos-nfe.ini
+  std::string pastaEsquemas;       // the schema package folder
+  std::string pastaSalvar;         // where exchanged XML is saved; empty: nothing saved
+  int tentativas = 1;              // further receipt queries while a batch is still in processing (105)
+  int aguardarConsultaRetMs = 5000;  // wait before the first receipt query
+  int intervaloTentativasMs = 1000;  // wait between receipt queries
+  CertificadoA1 certificado;
+  ConexaoSefaz conexao;            // time-out, proxy, extra chain (certificate filled from above)
+  std::string idCsc, csc;          // NFC-e QR code
+};
+
+// Outcome of a batch: the batch's status and, when SEFAZ judged the note,
+// the note's (infProt).
+struct RetornoAutorizacao {
+  bool sucesso = false;        // the batch was processed (cStat 104)
+  int cStatLote = 0;
+  std::string xMotivoLote;
+  std::string nRec;            // receipt (asynchronous batches)
+  int cStat = 0;               // the note's status, or the batch's when not judged
+  std::string xMotivo;
+  std::string chNFe, nProt, dhRecbto;
+  int cMsg = 0;                // message SEFAZ returns with the receipt (MS prize programme)
+  std::string xMsg;
+  std::string xmlResposta;     // the last answer as received
+};
+
+struct RetornoConsultaNfe {
+  int cStat = 0;
+  std::string xMotivo, nProt, dhRecbto;
+  std::string xmlResposta;
+};
+
+// Taxpayer registry entry (NfeConsultaCadastro4).
+struct RetornoCadastroNfe {
+  int cStat = 0;
+  std::string xMotivo, ie, xNome, cSit;
+  std::string xmlResposta;
+};
+
+struct EventoNfe {
+  std::string chave;           // 44 digits
+  std::string cnpj;            // issuer
+  std::string dhEvento;        // "2024-05-01T10:00:00-03:00"; empty: now
+  std::string tpEvento;        // "110111" cancellation, "110110" correction letter
+  int nSeqEvento = 1;
+  std::string nProt, xJust;    // cancellation
+  std::string xCorrecao;       // correction letter
+};
+
+struct RetornoEventoNfe {
+  bool sucesso = false;        // the batch was processed (cStat 128)
+  int cStatLote = 0;
+  std::string xMotivoLote, idLote, cOrgao;
+  int tpAmb = 0;
+  int cStat = 0;               // first retEvento
+  std::string xMotivo, nProt, id;
+  std::string arquivoSalvo;    // procEventoNFe file, when saved
+  std::string xmlResposta;
+};
+
+class ComponenteNfe {
+ public:
+  explicit ComponenteNfe(ConfiguracaoNfe configuracao);
+
+  // Loads a note (NFe element, unsigned or signed), parsed as untrusted input.
+  void CarregarNota(const std::string& xml);
+  // Signs infNFe; an NFC-e also gets infNFeSupl (QR code, urlChave).
+  void Assinar();
+  // Validates the loaded note against nfe_v4.00.xsd of the package.
+  void Validar();
+  std::string XmlNota() const;
+  // The 44-digit key from the note's Id.
+  std::string Chave() const;
+
+  // Sends the loaded note in batch `lote`; an asynchronous batch is queried
+  // for its receipt as configured. Communication failures raise EZandrino.
+  RetornoAutorizacao Enviar(const std::string& lote, bool sincrono);
+  RetornoConsultaNfe Consultar(const std::string& chave);
+  RetornoEventoNfe EnviarEvento(const EventoNfe& evento, const std::string& lote);
+  // The registry entry of a CNPJ in a federal unit.
+  RetornoCadastroNfe ConsultarCadastro(const std::string& uf, const std::string& cnpj);
+
+  const ConfiguracaoNfe& Configuracao() const { return configuracao_; }
+
+  // Event file name of the library: "<key><type><seq>-procEventoNFe.xml" for
+  // a cancellation, "<type><key><seq>-procEventoNFe.xml" for other events.
+  static std::string NomeArquivoEvento(const EventoNfe& evento);
+
+ private:
+  // `servico` names the table key; `wsdl` the service's namespace when it differs.
+  DocumentoXml Chamar(const std::string& servico, const std::string& operacao, const std::string& dados,
+                      const std::string& wsdl = "");
+  void Salvar(const std::string& nome, const std::string& conteudo) const;
+  ConfiguracaoNfe configuracao_;
+  DocumentoXml nota_;
+};
+
+// "2024-05-01T10:00:00-03:00" for now, in the machine's time zone.
+std::string AgoraSefaz();
+// The same for a given instant.
+std::string DataHoraSefaz(std::time_t instante);
+
+}  // namespace zandrino::nfe

@@ -1,0 +1,236 @@
+// /nfce/emitir, /nfce/consultar and /nfce/cancelar on the real binary
+// against sefaz-sim.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "ambiente_nfe.h"
+
+namespace zandrino::teste {
+namespace {
+
+using nlohmann::json;
+
+struct Nfce : ::testing::Test {
+  AmbienteNfe ambiente;
+  void SetUp() override {
+    ambiente.IniciarSefaz();
+    ambiente.IniciarServico();
+  }
+  httplib::Result Emitir(const std::string& xml, const std::string& uf = "PR") {
+    json corpo = {{"lote_nfce", "17"}, {"xML", xml}, {"fatura", "F1"}, {"serie", "1"}, {"tipo", "V"}};
+    return ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce(uf)}}), corpo.dump());
+  }
+  json Consultar(const std::string& chave) {
+    auto r = ambiente.Post("/nfce/consultar" + Consulta({{"CHAVE", chave}}), AmbienteNfe::EmpresaNfce());
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "no answer");
+    return r ? json::parse(r->body, nullptr, false) : json();
+  }
+};
+
+TEST_F(Nfce, EmitidaAssinadaComQrCodeEVerificadaPeloXmlsec1) {
+  std::string chave;
+  auto r = Emitir(NotaNfce("41", "81782249", &chave));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  auto nota = json::parse(r->body);
+  EXPECT_EQ(nota["cod_Status"], 100);
+  EXPECT_EQ(nota["motivo"], "Autorizado o uso da NF-e");
+  EXPECT_EQ(nota["chave_nfce"], chave);
+  EXPECT_EQ(std::string(nota["protocolo_nfce"]).size(), 15u);
+  EXPECT_TRUE(nota["emitiuSucesso"]);
+  EXPECT_EQ(nota["lote_nfce"], "17");
+  EXPECT_EQ(nota["fatura"], "F1");
+  EXPECT_EQ(nota["empresa"]["emp_estado"], "PR");
+  EXPECT_EQ(nota["msgNfPremia"], 0);
+  const std::string xml = nota["xML"];
+  EXPECT_NE(xml.find("<qrCode>https://127.0.0.1:"), std::string::npos);
+  EXPECT_NE(xml.find("?p=" + chave + "|2|2|1|"), std::string::npos);
+  // The signature holds for xmlsec1, independently of our code.
+  const std::string arquivo = ambiente.servico.Pasta() + "/emitida.xml";
+  { std::ofstream(arquivo) << xml; }
+  std::string saida;
+  EXPECT_EQ(Executar("xmlsec1 --verify --insecure --id-attr:Id infNFe " + arquivo, &saida), 0) << saida;
+  // Sent once, synchronously, with the batch number asked for.
+  auto chamadas = ambiente.ChamadasSefaz();
+  ASSERT_EQ(chamadas.size(), 1u);
+  EXPECT_EQ(chamadas[0]["servico"], "NFeAutorizacao4");
+  EXPECT_NE(std::string(chamadas[0]["pedido"]).find("<idLote>17</idLote><indSinc>1</indSinc>"), std::string::npos);
+  // Saved by the library.
+  EXPECT_TRUE(std::filesystem::exists(ambiente.pastaXml + "/" + chave + "-procNFe.xml"));
+}
+
+TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
+  ASSERT_EQ(Emitir(NotaNfce("41", "81782249"))->status, 200);
+  // The same key again: 204 without protocol.
+  auto repetida = Emitir(NotaNfce("41", "81782249"));
+  ASSERT_TRUE(repetida);
+  EXPECT_EQ(repetida->status, 400);
+  EXPECT_EQ(repetida->body.rfind("Inconsistência: 204-Rejeição: Duplicidade de NF-e", 0), 0u) << repetida->body;
+  // Same number under another key: 539, and the earlier protocol comes along.
+  auto outraChave = Emitir(NotaNfce("41", "11112222"));
+  ASSERT_TRUE(outraChave);
+  ASSERT_EQ(outraChave->status, 200) << outraChave->body;
+  EXPECT_EQ(json::parse(outraChave->body)["cod_Status"], 539);
+}
+
+TEST_F(Nfce, UsoDenegadoEDigitoErradoDaChave) {
+  struct Caso {
+    const char* nome;
+    std::string xml;
+    int status;
+    std::string esperado;  // cod_Status (200) or start of the message (400)
+  };
+  std::string errada = NotaNfce("41", "81782249");
+  errada = std::regex_replace(errada, std::regex("<cDV>([0-9])</cDV>"), "<cDV>X</cDV>");
+  std::string chave;
+  NotaNfce("41", "81782249", &chave);
+  const char dv = chave.back() == '9' ? '0' : static_cast<char>(chave.back() + 1);
+  errada = std::regex_replace(errada, std::regex(chave), chave.substr(0, 43) + dv);
+  errada = std::regex_replace(errada, std::regex("<cDV>X</cDV>"), std::string("<cDV>") + dv + "</cDV>");
+  const Caso casos[] = {
+      {"destinatário irregular: 302 com protocolo", std::regex_replace(NotaNfce("41", "12121212"),
+                                                                       std::regex("<CNPJ>10422724000187</CNPJ>"),
+                                                                       "<CNPJ>99922724000187</CNPJ>"),
+       200, "302"},
+      {"dígito verificador errado", errada, 400, "Inconsistência: 253-"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto r = Emitir(caso.xml);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, caso.status) << r->body;
+    if (caso.status == 200) {
+      auto nota = json::parse(r->body);
+      EXPECT_EQ(std::to_string(int(nota["cod_Status"])), caso.esperado);
+      EXPECT_FALSE(std::string(nota["protocolo_nfce"]).empty());
+    } else {
+      EXPECT_EQ(r->body.rfind(caso.esperado, 0), 0u) << r->body;
+    }
+  }
+}
+
+TEST_F(Nfce, AssincronaPassaPor103e105ENoMSTrazAsDezenas) {
+  ambiente.Nfce("Sincrono", "N");
+  std::string chave;
+  auto r = Emitir(NotaNfce("50", "81782249", &chave), "MS");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  auto nota = json::parse(r->body);
+  EXPECT_EQ(nota["cod_Status"], 100);
+  EXPECT_FALSE(std::string(nota["recibo_nfce"]).empty());
+  EXPECT_EQ(nota["msgNfPremia"], 200);
+  EXPECT_EQ(nota["dezenasNfPremia"], "Dezenas NF Premiada: 07 13 21");
+  std::vector<std::pair<std::string, int>> vistos;
+  for (const auto& c : ambiente.ChamadasSefaz()) vistos.emplace_back(c["servico"], c["cStat"]);
+  std::vector<std::pair<std::string, int>> esperados = {
+      {"NFeAutorizacao4", 103}, {"NFeRetAutorizacao4", 105}, {"NFeRetAutorizacao4", 104}};
+  EXPECT_EQ(vistos, esperados);
+}
+
+TEST_F(Nfce, ConsultaPorChave) {
+  std::string chave;
+  auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);
+  auto consulta = Consultar(chave);
+  EXPECT_EQ(consulta["cStat"], 100);
+  EXPECT_EQ(consulta["protocolo"], emitida["protocolo_nfce"]);
+  EXPECT_NE(consulta["dhRecbto"], "1899-12-30T00:00:00.000Z");
+  EXPECT_EQ(consulta["sRet"], "");
+  EXPECT_NE(std::string(consulta["xml"]).find("<retConsSitNFe"), std::string::npos);
+  auto desconhecida = Consultar("41200323285089000185650010000099991999999990");
+  EXPECT_EQ(desconhecida["cStat"], 217);
+}
+
+// Accepted out of time (155) is success for an NF-e, not for an NFC-e.
+TEST_F(Nfce, CancelamentoForaDePrazoNaoServe) {
+  std::string chave;
+  auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);
+  ambiente.ModoSefaz(R"({"modo":"normal","foraDePrazo":true})");
+  auto r = ambiente.Post("/nfce/cancelar" + Consulta({{"INFEMPRESA", AmbienteNfe::EmpresaNfce()},
+                                                      {"JUSTIFICATIVA", "Cliente desistiu da compra"},
+                                                      {"IMPRESSO", "N"},
+                                                      {"CHAVE_NFCE", chave},
+                                                      {"LOTE_NFCE", "5"},
+                                                      {"PROTOCOLO_NFCE", emitida["protocolo_nfce"]}}),
+                         std::string(Consultar(chave)["xml"]));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body.rfind("Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:155\r\n", 0), 0u)
+      << r->body;
+}
+
+TEST_F(Nfce, CancelamentoRegrasDaDecisaoEDoMotivo) {
+  std::string chave;
+  auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);
+  const std::string protocolo = emitida["protocolo_nfce"];
+  const std::string xmlAutorizada = Consultar(chave)["xml"];
+  auto cancelar = [&](const std::string& impresso, const std::string& justificativa, const std::string& xml) {
+    return ambiente.Post("/nfce/cancelar" + Consulta({{"INFEMPRESA", AmbienteNfe::EmpresaNfce()},
+                                                      {"USUARIO", "ana"},
+                                                      {"JUSTIFICATIVA", justificativa},
+                                                      {"IMPRESSO", impresso},
+                                                      {"CHAVE_NFCE", chave},
+                                                      {"LOTE_NFCE", "5"},
+                                                      {"PROTOCOLO_NFCE", protocolo},
+                                                      {"SERIE", "1"},
+                                                      {"FATURA", "F1"}}),
+                         xml);
+  };
+  const std::string boa = "Cliente desistiu da compra";
+  struct Caso {
+    const char* nome;
+    std::string impresso, justificativa, xml;
+    int status;
+    std::string corpo;  // start of the body (400) or "" for 200
+  };
+  const std::string xml217 = "<retConsSitNFe><cStat>217</cStat><xMotivo>Rejeição: NF-e não consta</xMotivo></retConsSitNFe>";
+  const Caso casos[] = {
+      {"já cancelada", "C", boa, xmlAutorizada, 400, "Esta nota fiscal já está cancelada."},
+      {"denegada: nada enviado", "D", boa, xmlAutorizada, 200, ""},
+      {"217 no corpo: nada enviado", "N", boa, xml217, 200, ""},
+      {"corpo já cancelado", "N", boa, xmlAutorizada + "<descEvento>Cancelamento</descEvento>", 400,
+       "Impossível cancelar a Nota Fiscal, motivo: 100 - Autorizado o uso da NF-e"},
+      {"motivo com 14", "N", "Cliente desist", xmlAutorizada, 400, "Justificativa deve ter no mínimo 15 caracteres."},
+      {"motivo com ç", "N", "Cliente desistiu da compraç", xmlAutorizada, 400,
+       "Justificativa não pode ter caracteres especiais. Ex:(ç#^$´~)."},
+      {"motivo com #", "N", "Cliente desistiu #1 compra", xmlAutorizada, 400,
+       "Justificativa não pode ter caracteres especiais"},
+      {"motivo vazio", "N", "   ", xmlAutorizada, 400, "Justificativa não informada"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto r = cancelar(caso.impresso, caso.justificativa, caso.xml);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, caso.status) << r->body;
+    if (caso.status == 400) EXPECT_EQ(r->body.rfind(caso.corpo, 0), 0u) << r->body;
+    if (caso.status == 200) EXPECT_EQ(json::parse(r->body)["cStat"], 100);
+  }
+  for (const auto& c : ambiente.ChamadasSefaz()) EXPECT_NE(c["servico"], "NFeRecepcaoEvento4");
+  // "$" and "%" are allowed: cancelled, the final query says so and the files are tidied.
+  auto r = cancelar("N", "Valor de R$ 10 errado em 10%", xmlAutorizada);
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(json::parse(r->body)["cStat"], 101);
+  EXPECT_TRUE(std::filesystem::exists(ambiente.pastaXml + "/XML/Can" + chave + ".xml"));
+  EXPECT_TRUE(std::filesystem::exists(ambiente.pastaXml + "/XML/" + chave + "-caneve.xml"));
+  EXPECT_FALSE(std::filesystem::exists(ambiente.pastaXml + "/" + chave + "11011101-procEventoNFe.xml"));
+  // The event's signature holds for xmlsec1 too.
+  std::string saida;
+  EXPECT_EQ(Executar("xmlsec1 --verify --insecure --id-attr:Id infEvento " + ambiente.pastaXml + "/XML/Can" + chave +
+                         ".xml",
+                     &saida),
+            0)
+      << saida;
+  // Again: SEFAZ answers 573 and the route says so.
+  auto repetido = cancelar("N", boa, xmlAutorizada);
+  ASSERT_TRUE(repetido);
+  EXPECT_EQ(repetido->status, 400);
+  EXPECT_EQ(repetido->body,
+            "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:573\r\nMotivo: Rejeição: "
+            "Duplicidade de evento\r\n");
+}
+
+}  // namespace
+}  // namespace zandrino::teste

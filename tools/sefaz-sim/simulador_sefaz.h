@@ -1,0 +1,77 @@
+#pragma once
+// The rules of our SEFAZ: what each of the five services answers, kept in
+// memory. Pure: an envelope in, an envelope out; the program adds TLS.
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zandrino::sefaz_sim {
+
+// How the simulator behaves right now (switched by the tests).
+enum class Modo { Normal, Silencioso, Lento, Erro999 };
+
+struct Chamada {
+  std::string servico;
+  std::string pedido;   // the request's content (enviNFe, envEvento, ...)
+  int cStat = 0;        // the main status answered
+  long duracaoUs = 0;   // time spent answering (rules, schema, signature), for bench/nfe
+};
+
+struct Resposta {
+  int statusHttp = 200;
+  std::string corpo;
+};
+
+// Rules: 100 with a protocol; 204 for a key already authorised; 539 (with
+// the earlier note's protocol) for its number under another key; 302 for a
+// buyer whose CNPJ/CPF starts with 999; 253 for a wrong check digit; 225 and
+// 297 for schema and signature; 217 for an unknown key in a query; 135/155
+// and 573 for events (494 for an unknown key, 222 for another protocol);
+// asynchronous batches answer 103, then 105, then the result.
+class SimuladorSefaz {
+ public:
+  // `pastaEsquemas`: the schema package the requests are checked against.
+  explicit SimuladorSefaz(std::string pastaEsquemas);
+
+  // One call to /ws/<servico>; `tipoConteudo` must be SOAP 1.2.
+  Resposta Atender(const std::string& servico, const std::string& tipoConteudo, const std::string& corpo);
+
+  void DefinirModo(Modo modo, int atrasoMs);
+  Modo ModoAtual() const;
+  int AtrasoMs() const;
+  // Cancellations are answered 155 (accepted out of time) instead of 135.
+  void DefinirCancelamentoForaDePrazo(bool sim);
+  std::vector<Chamada> Chamadas() const;
+
+ private:
+  struct Nota {
+    std::string nProt, dhRecbto, protXml;
+    bool cancelada = false;
+    std::string procEventoCancelamento;
+  };
+  std::string Autorizacao(const std::string& conteudo, int& cStat);
+  std::string RetAutorizacao(const std::string& conteudo, int& cStat);
+  std::string Consulta(const std::string& conteudo, int& cStat);
+  std::string Evento(const std::string& conteudo, int& cStat);
+  std::string Cadastro(const std::string& conteudo, int& cStat);
+  std::string NovoProtocolo(const std::string& cUF);
+
+  const std::string pastaEsquemas_;
+  mutable std::mutex guarda_;
+  Modo modo_ = Modo::Normal;
+  int atrasoMs_ = 0;
+  bool foraDePrazo_ = false;
+  long sequencia_ = 0;
+  std::map<std::string, Nota> notas_;               // by key
+  std::map<std::string, std::string> numeracao_;    // CNPJ|model|series|number -> key
+  std::map<std::string, std::pair<std::string, int>> recibos_;  // nRec -> (protNFe, queries so far)
+  std::set<std::string> eventos_;                   // key|type|seq
+  std::vector<Chamada> chamadas_;
+};
+
+// Check digit of the first 43 digits of an access key (modulo 11, weights 2 to 9).
+int DigitoChave(const std::string& chave43);
+
+}  // namespace zandrino::sefaz_sim
