@@ -6,6 +6,7 @@
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
 #include "peripherals/cheque/rotas_cheque.h"
+#include "peripherals/epc/rotas_epc.h"
 #include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/scale/rotas_balanca.h"
 #include "nfe/rotas_nfe.h"
@@ -21,6 +22,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasBalanca(rotas);
   RegistrarRotasEtiqueta(rotas);
   RegistrarRotasCheque(rotas);
+  RegistrarRotasEPC(rotas);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
   RegistrarRotasNFe(rotas);
