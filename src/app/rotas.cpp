@@ -8,6 +8,7 @@
 #include "peripherals/cheque/rotas_cheque.h"
 #include "peripherals/epc/rotas_epc.h"
 #include "peripherals/labels/rotas_etiqueta.h"
+#include "peripherals/report_pdf/rotas_arquivo.h"
 #include "peripherals/scale/rotas_balanca.h"
 #include "nfe/rotas_nfe.h"
 #include "tef/rotas_tef.h"
@@ -23,6 +24,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasEtiqueta(rotas);
   RegistrarRotasCheque(rotas);
   RegistrarRotasEPC(rotas);
+  RegistrarRotasArquivo(rotas);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
   RegistrarRotasNFe(rotas);

@@ -1,0 +1,140 @@
+#include "peripherals/report_pdf/impressao_relatorio.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "host/core/programa.h"
+#include "host/integration/criacao_exclusiva.h"
+#include "host/integration/texto.h"
+#include "host/settings/settings.h"
+#include "platform/base/erro.h"
+#include "platform/printing/impressoras.h"
+#include "platform/process/processos.h"
+
+namespace zandrino {
+namespace {
+
+constexpr auto kEsperaLeitor = std::chrono::seconds(60);
+
+bool CaractereBase64(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// Decodes "%XX" only: a Base64 "+" sent without escaping must stay "+".
+std::string DecodificaPercentuais(const std::string& texto) {
+  auto hex = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string saida;
+  saida.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '%' && i + 2 < texto.size() && hex(texto[i + 1]) >= 0 && hex(texto[i + 2]) >= 0) {
+      saida.push_back(static_cast<char>(hex(texto[i + 1]) * 16 + hex(texto[i + 2])));
+      i += 2;
+    } else {
+      saida.push_back(texto[i]);
+    }
+  }
+  return saida;
+}
+
+// A report name as part of a file name: anything but letters, digits, "-"
+// and "_" becomes "_", so a name like "../x" cannot leave the PDF folder.
+std::string NomeSeguro(const std::string& relatorio) {
+  std::string nome;
+  for (char c : relatorio) {
+    const bool permitido = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    nome.push_back(permitido ? c : '_');
+  }
+  return nome.substr(0, 80);
+}
+
+std::string GravarCopiaUnica(const std::string& pasta, const std::string& relatorio, const std::string& pdf) {
+  static std::atomic<unsigned> sequencia{0};
+  const std::string base = pasta + "/ArquivoPDF" + NomeSeguro(relatorio) + "_" + std::to_string(getpid()) + "_";
+  for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+    const std::string caminho = base + std::to_string(sequencia.fetch_add(1)) + ".pdf";
+    if (integracao_detalhe::GravarNovoArquivo(caminho, pdf)) return caminho;
+  }
+  throw EZandrino("Não foi possível criar a cópia temporária do PDF em " + pasta);
+}
+
+void ImprimirComLeitor(const std::string& leitor, const std::string& copia, const std::string& impressora) {
+  // Adobe Reader's "/t file printer" prints on a named printer without a dialog.
+  auto processo = ProcessoFilho::Iniciar(leitor, {"/t", copia, impressora}, PastaPrograma());
+  const auto limite = std::chrono::steady_clock::now() + kEsperaLeitor;
+  while (processo.Rodando() && std::chrono::steady_clock::now() < limite)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (processo.Rodando()) processo.Encerrar(2000);
+}
+
+}  // namespace
+
+std::string ImpressoraRelatorio(const std::string& relatorio) {
+  return LerIni(kSecaoRelatorios, relatorio, CaminhoIni(), "");
+}
+
+std::string PdfDoCorpo(const std::string& corpo) {
+  const std::string texto = DecodificaPercentuais(corpo);
+  std::string limpo;
+  limpo.reserve(texto.size());
+  for (char c : texto)
+    if (c != '\r' && c != '\n' && c != ' ' && c != '\t') limpo.push_back(c);
+  size_t preenchimento = 0;
+  while (preenchimento < limpo.size() && preenchimento < 2 && limpo[limpo.size() - 1 - preenchimento] == '=')
+    ++preenchimento;
+  const size_t dados = limpo.size() - preenchimento;
+  bool base64 = !limpo.empty() && limpo.size() % 4 == 0;
+  for (size_t i = 0; base64 && i < dados; ++i) base64 = CaractereBase64(limpo[i]);
+  if (!base64) throw EZandrino("O conteúdo enviado não é um texto Base64");
+  std::string pdf = DecodificaBase64(limpo);
+  // A PDF starts with its "%PDF-" header and ends with "%%EOF" (trailing line
+  // breaks allowed); anything else, a cut-off upload among them, is refused.
+  const bool cabecalho = pdf.compare(0, 5, "%PDF-") == 0;
+  const size_t fim = pdf.rfind("%%EOF");
+  const bool completo = fim != std::string::npos && pdf.size() - fim <= 5 + 16;
+  if (!cabecalho || !completo) throw EZandrino("O conteúdo enviado não é um documento PDF");
+  return pdf;
+}
+
+ResultadoImpressaoRelatorio ImprimirRelatorioPDF(const std::string& relatorio, const std::string& pdf) {
+  const std::string ini = CaminhoIni();
+  const std::string leitor = LerIni(kSecaoLeitorPDF, "path", ini, "");
+  const bool conferencia = LerIni(kSecaoLeitorPDF, "parangole", ini, "") == "ALOK";
+  const bool manterLeitor = LerIni(kSecaoLeitorPDF, "adobe_killer", ini, "") == "S";
+
+  const std::string pasta = PastaPrograma() + "PDF";
+  std::error_code erro;
+  std::filesystem::create_directories(pasta, erro);
+  if (erro) throw EZandrino("Não foi possível criar a pasta " + pasta + ": " + erro.message());
+
+  ResultadoImpressaoRelatorio resultado;
+  resultado.copia = GravarCopiaUnica(pasta, relatorio, pdf);
+  const std::string impressora = ImpressoraRelatorio(relatorio);
+  if (impressora.empty()) return resultado;
+
+  // A reader path from a Windows settings file names nothing here: CUPS prints.
+  if (!leitor.empty() && ProgramaExecutavel(leitor))
+    ImprimirComLeitor(leitor, resultado.copia, impressora);
+  else
+    ImprimirArquivo(impressora, resultado.copia, std::filesystem::path(resultado.copia).filename().string());
+
+  if (conferencia) {
+    resultado.desfecho = DesfechoImpressao::ConferenciaLigada;
+  } else if (manterLeitor && relatorio == "NFCE") {
+    resultado.desfecho = DesfechoImpressao::LeitorMantido;
+  } else {
+    std::filesystem::remove(resultado.copia, erro);
+    resultado.desfecho = DesfechoImpressao::Impresso;
+  }
+  return resultado;
+}
+
+}  // namespace zandrino

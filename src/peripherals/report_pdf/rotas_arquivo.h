@@ -1,0 +1,9 @@
+#pragma once
+#include "host/http/tabela_rotas.h"
+
+namespace zandrino {
+
+// POST /arquivo/imprimir and GET /arquivo/verificaimprimirautomatico.
+void RegistrarRotasArquivo(TabelaRotas& rotas);
+
+}  // namespace zandrino
