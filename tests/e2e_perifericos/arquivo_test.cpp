@@ -195,6 +195,10 @@ TEST_F(ArquivoTest, RefusedRequestsPrintNothing) {
     EXPECT_TRUE(NovosTrabalhos().empty());
     EXPECT_EQ(Copias().size(), c.escreveCopia ? 1u : 0u);
   }
+  // A failure after the parameter check is logged with the request and its reason.
+  EXPECT_TRUE(Aguardar([&] {
+    return servico_->ChamadasSimulador("/v1/input").find("não é um documento PDF") != std::string::npos;
+  }));
 }
 
 TEST_F(ArquivoTest, SimultaneousReportsKeepTheirOwnCopies) {

@@ -137,6 +137,10 @@ TEST_F(EpcTest, ServiceFailuresAreAnswered400WithTheirMessage) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 400);
     EXPECT_EQ(r->body, c.resposta);
+    // Logged with the request (the Datadog intake is the back-office simulator).
+    EXPECT_TRUE(Aguardar([&] {
+      return servico_->ChamadasSimulador("/v1/input").find(std::string("/epc/") + c.rota) != std::string::npos;
+    }));
   }
 }
 
