@@ -12,6 +12,7 @@
 // that is never a server error, and no C++ library message reaches the client.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "host/core/programa.h"
 #include "host/http/configurar.h"
+#include "host/http/leitor_requisicao.h"
 #include "host/http/parametros_rota.h"
 #include "host/http/servidor_http.h"
 #include "host/json/mapeador.h"
@@ -38,49 +40,6 @@ class RegistroDescartado : public IRegistroEventos {
   void EscreverErro(const std::string&, const std::string&) override {}
 };
 
-int ValorHex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decoding of a query part, "+" as a blank.
-std::string Decodificar(const std::string& texto) {
-  std::string saida;
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] == '+') {
-      saida += ' ';
-    } else if (texto[i] == '%' && i + 2 < texto.size() && ValorHex(texto[i + 1]) >= 0 &&
-               ValorHex(texto[i + 2]) >= 0) {
-      saida += static_cast<char>(ValorHex(texto[i + 1]) * 16 + ValorHex(texto[i + 2]));
-      i += 2;
-    } else {
-      saida += texto[i];
-    }
-  }
-  return saida;
-}
-
-ParametrosConsulta LerConsulta(const std::string& texto) {
-  ParametrosConsulta consulta;
-  size_t inicio = 0;
-  while (inicio < texto.size()) {
-    size_t fim = texto.find('&', inicio);
-    if (fim == std::string::npos) fim = texto.size();
-    const std::string par = texto.substr(inicio, fim - inicio);
-    if (!par.empty()) {
-      const size_t igual = par.find('=');
-      if (igual == std::string::npos)
-        consulta.emplace_back(Decodificar(par), "");
-      else
-        consulta.emplace_back(Decodificar(par.substr(0, igual)), Decodificar(par.substr(igual + 1)));
-    }
-    inicio = fim + 1;
-  }
-  return consulta;
-}
-
 std::string ProximaLinha(std::string_view& texto) {
   const size_t fim = texto.find('\n');
   std::string linha(texto.substr(0, fim));
@@ -92,13 +51,18 @@ std::string ProximaLinha(std::string_view& texto) {
 Requisicao Montar(std::string_view texto) {
   Requisicao requisicao;
   requisicao.versao = "HTTP/1.1";
-  requisicao.ipCliente = "127.0.0.1";
+  // A different address for each input: the failed-login lockout of one
+  // address must not turn the answers of every later input into 429s.
+  static uint32_t sequencia = 0;
+  ++sequencia;
+  requisicao.ipCliente = "127." + std::to_string((sequencia >> 16) & 0xFF) + "." +
+                         std::to_string((sequencia >> 8) & 0xFF) + "." + std::to_string(sequencia & 0xFF);
   const std::string inicial = ProximaLinha(texto);
   const size_t espaco = inicial.find(' ');
   requisicao.metodo = inicial.substr(0, espaco);
   const std::string alvo = espaco == std::string::npos ? "/" : inicial.substr(espaco + 1);
   const size_t interrogacao = alvo.find('?');
-  requisicao.caminho = alvo.substr(0, interrogacao);
+  requisicao.caminho = DecodificarUrl(alvo.substr(0, interrogacao), false);
   if (interrogacao != std::string::npos) {
     requisicao.consultaTexto = alvo.substr(interrogacao + 1);
     requisicao.consulta = LerConsulta(requisicao.consultaTexto);

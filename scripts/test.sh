@@ -29,8 +29,24 @@ cmake --build build-asan -j2
 # sanitized build and stops at its first finding. Suppressions only cover
 # reports from libraries that are not ours (see the file).
 SUPPRESSIONS="$PWD/scripts/sanitize"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1"
+# Reports go to files, one per process: a finding in the service or a
+# simulator (a leak at its exit, say) fails the run even when the test that
+# started it passed.
+REPORTS="$PWD/build-asan/sanitizer-reports"
+rm -rf "$REPORTS"
+mkdir -p "$REPORTS"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0:check_initialization_order=1:strict_init_order=1:log_path=$REPORTS/asan"
 export LSAN_OPTIONS="suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPPRESSIONS/ubsan.supp"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$SUPPRESSIONS/ubsan.supp:log_path=$REPORTS/ubsan"
 cd build-asan
-ctest --output-on-failure -j2 --timeout 900 "$@"
+status=0
+ctest --output-on-failure -j2 --timeout 900 "$@" || status=$?
+if [ -n "$(ls -A "$REPORTS")" ]; then
+  for report in "$REPORTS"/*; do
+    echo "=== sanitizer report $(basename "$report")"
+    cat "$report"
+  done
+  echo "sanitizer reports: $(ls "$REPORTS" | wc -l) (see above)"
+  status=1
+fi
+exit "$status"
