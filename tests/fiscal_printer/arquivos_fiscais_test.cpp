@@ -103,8 +103,10 @@ TEST_F(AssinaturaEADTest, ArquivoAssinadoVerificaEAlteradoNao) {
   auto par = GerarParChaves();
   AssinarArquivoEAD(arquivo_, par.privada);
   std::string assinado = LerArquivo(arquivo_);
-  auto ead = assinado.rfind("EAD");
+  // The EAD record is the last line; its hex digits may hold "EAD" too.
+  auto ead = assinado.rfind("\r\nEAD", assinado.size() - 3);
   ASSERT_NE(ead, std::string::npos);
+  ead += 2;
   EXPECT_EQ(assinado.substr(0, ead), "E01REGISTRO UM\r\nE02REGISTRO DOIS\r\n");
   EXPECT_EQ(assinado.size() - ead, 3u + 256u + 2u);  // "EAD", 256 hex digits, CR LF
   EXPECT_TRUE(VerificarArquivoEAD(arquivo_, par.publica));
