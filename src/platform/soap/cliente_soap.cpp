@@ -233,4 +233,35 @@ std::string Postar(IClienteHttp& cliente, const ServicoSoap& servico, const std:
   throw EZandrino("O serviço (" + servico.endereco + ") respondeu HTTP " + std::to_string(resposta.status));
 }
 
+DescricaoServico LerDescricaoServico(IClienteHttp& cliente, const std::string& url, long timeoutMs) {
+  PedidoHttp pedido;
+  pedido.url = url;
+  pedido.timeoutMs = timeoutMs;
+  const RespostaHttp resposta = cliente.Executar(pedido);
+  const std::string prefixo = "Falha ao ler a descrição do serviço (" + url + "): ";
+  if (resposta.status == 0) throw EZandrino(prefixo + resposta.erro);
+  if (resposta.status != 200) throw EZandrino(prefixo + "HTTP " + std::to_string(resposta.status));
+  DescricaoServico descricao;
+  try {
+    DocumentoXml documento = LerXmlSeguro(resposta.corpo);
+    xmlNode* raiz = xmlDocGetRootElement(documento.get());
+    bool presente = false;
+    descricao.espacoNomes = detalhe::Propriedade(raiz, "targetNamespace", &presente);
+    if (!descricao.espacoNomes.empty() && descricao.espacoNomes.back() != '/') descricao.espacoNomes += '/';
+    // service/port/address: the first address with a location, SOAP 1.1 or 1.2 binding alike.
+    std::function<void(xmlNode*)> procurar = [&](xmlNode* no) {
+      for (; no && descricao.endereco.empty(); no = no->next) {
+        if (no->type != XML_ELEMENT_NODE) continue;
+        if (Nome(no) == "address") descricao.endereco = detalhe::Propriedade(no, "location", &presente);
+        procurar(no->children);
+      }
+    };
+    procurar(raiz);
+  } catch (const EZandrino& erro) {
+    throw EZandrino(prefixo + erro.what());
+  }
+  if (descricao.endereco.empty()) throw EZandrino(prefixo + "sem endereço de serviço");
+  return descricao;
+}
+
 }  // namespace zandrino::soap

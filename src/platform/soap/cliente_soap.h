@@ -62,6 +62,16 @@ xmlNode* Filho(xmlNode* pai, std::string_view nome);
 std::string Postar(IClienteHttp& cliente, const ServicoSoap& servico, const std::string& operacao,
                    const std::string& envelope);
 
+// What a service description (WSDL) tells a client: the endpoint address of
+// its first port and its target namespace (with a trailing "/" as SOAP actions use it).
+struct DescricaoServico {
+  std::string endereco;
+  std::string espacoNomes;
+};
+// Fetches and reads the description at `url` (same safety rules as answers).
+// Raises "Falha ao ler a descrição do serviço (<url>): <motivo>".
+DescricaoServico LerDescricaoServico(IClienteHttp& cliente, const std::string& url, long timeoutMs);
+
 // Fills `objeto` from `elemento` through its table.
 template <class T>
 void LerObjeto(xmlNode* elemento, T& objeto) {

@@ -25,10 +25,13 @@ struct Decimal {
   bool operator==(const Decimal&) const = default;
 };
 
-// The value names of an enumeration, in the order of its values. Specialise
-// with: static const std::vector<const char*>& Nomes();
+// The value names of an enumeration, in the order of its values: by default
+// the function NomesDe(E) found beside the enumeration; or specialise with
+// static const std::vector<const char*>& Nomes().
 template <class E>
-struct NomesEnum;
+struct NomesEnum {
+  static const std::vector<const char*>& Nomes() { return NomesDe(E{}); }
+};
 
 // Text fields: omitted from a written message when empty, unless Sempre.
 enum class Presenca { Opcional, Sempre };

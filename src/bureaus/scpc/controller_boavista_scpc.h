@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "bureaus/scpc/tipos_cdl.h"
+
+namespace zandrino {
+
+// The customer's CPF or CNPJ as the CDL services take it: "/", "." and "-"
+// removed, the rest read as a 64-bit integer (leading zeros disappear).
+// Raises "CPF/CNPJ inválido: <text>" for anything else.
+int64_t DocumentoCDL(const std::string& texto);
+
+// The request ConsultarSCPC sends for `documento` with the settings of
+// section BOAVISTA_CDL (codes that are not decimal numbers go as 0).
+ConsultarSCPC PedidoConsultaSCPC(const std::string& codigoCdl, const std::string& codigoAssociado,
+                                 const std::string& codigoFilial, const std::string& senha,
+                                 const std::string& usuario, int64_t documento);
+
+// SCPC query and record removal through the CDL web services. One per request.
+class TControllerBoaVistaSCPC {
+ public:
+  // Queries the customer's records and gives the report text.
+  std::string ConsultaBoaVistaSCPC(const std::string& pCNPJ);
+};
+
+}  // namespace zandrino
