@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@ constexpr const char* kUso =
     "  Documentos: <doc>.xml da pasta de respostas; outros: nada consta;\n"
     "  11111111111 falha SOAP, 22222222222 lento (5 s), 33333333333 resposta que não é XML,\n"
     "  44444444444 o CPF 12345678909 com elementos desconhecidos a mais.\n"
+    "  Manutenção: 55555555555 recusada, 66666666666 sucesso com um branco a mais,\n"
+    "  77777777777 resposta sem mensagens; outros: MANUTENCAO REALIZADA COM SUCESSO.\n"
     "  GET /__sim/chamadas lista os pedidos recebidos.\n";
 
 constexpr const char* kNamespace = "http://tempuri.org/";
@@ -58,19 +61,25 @@ std::string ComExtras(std::string texto) {
   return texto;
 }
 
-std::string Envelope(const std::string& operacao, const std::string& resultado) {
+std::string Envelope(const std::string& operacao, const std::string& resultado,
+                     const char* versao = "http://schemas.xmlsoap.org/soap/envelope/") {
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") +
-         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><" + operacao +
+         "<soap:Envelope xmlns:soap=\"" + versao + "\"><soap:Body><" + operacao +
          "Response xmlns=\"" + kNamespace + "\"><" + operacao + "Result>" + resultado + "</" + operacao +
          "Result></" + operacao + "Response></soap:Body></soap:Envelope>";
 }
 
-std::string Wsdl(int porta) {
+std::string Mensagem(const std::string& descricao) {
+  return "<Mensagens><Mensagens><CodigoMensagem>1</CodigoMensagem><DescricaoMensagem>" + descricao +
+         "</DescricaoMensagem></Mensagens></Mensagens>";
+}
+
+std::string Wsdl(int porta, const char* servico = "consulta") {
   return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>") +
          "<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" "
          "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"" + kNamespace + "\">"
          "<wsdl:service name=\"Consulta\"><wsdl:port name=\"ConsultaSoap\" binding=\"tns:ConsultaSoap\">"
-         "<soap:address location=\"http://127.0.0.1:" + std::to_string(porta) + "/consulta\"/>"
+         "<soap:address location=\"http://127.0.0.1:" + std::to_string(porta) + "/" + servico + "\"/>"
          "</wsdl:port></wsdl:service></wsdl:definitions>";
 }
 
@@ -140,6 +149,45 @@ int main(int argc, char** argv) {
     if (conteudo.empty()) conteudo = Ler(respostas + "/nada-consta.xml");
     resposta.set_content(Envelope("ConsultarSCPC", conteudo), "text/xml; charset=utf-8");
   });
+  servidor.Get("/manutencao", [&](const httplib::Request&, httplib::Response& resposta) {
+    resposta.set_content(Wsdl(portaReal, "manutencao"), "text/xml; charset=utf-8");
+  });
+  servidor.Post("/manutencao", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+    {
+      std::lock_guard<std::mutex> guarda(trava);
+      chamadas.push_back({{"caminho", pedido.path},
+                          {"soapAction", pedido.get_header_value("SOAPAction")},
+                          {"contentType", pedido.get_header_value("Content-Type")},
+                          {"corpo", pedido.body}});
+    }
+    const char* kSoap12 = "http://www.w3.org/2003/05/soap-envelope";
+    ParametrosManutencao parametros;
+    std::string operacao = "ManutencaoRegistroCreditoSCPC";
+    try {
+      if (pedido.body.find("ManutencaoRegistroJuridicoSCPC") != std::string::npos) {
+        operacao = "ManutencaoRegistroJuridicoSCPC";
+        parametros = soap::LerPedido<ManutencaoRegistroJuridicoSCPC>(pedido.body, operacao);
+      } else {
+        parametros = soap::LerPedido<ManutencaoRegistroCreditoSCPC>(pedido.body, operacao);
+      }
+    } catch (const std::exception& erro) {
+      resposta.status = 400;
+      resposta.set_content(soap::EnvelopeFalha(soap::VersaoSoap::Soap12, erro.what()), "application/soap+xml");
+      return;
+    }
+    if (parametros.Fsenha != kSenha) {
+      resposta.status = 500;
+      resposta.set_content(soap::EnvelopeFalha(soap::VersaoSoap::Soap12, "Usuário ou senha inválidos"),
+                           "application/soap+xml");
+      return;
+    }
+    const std::string documento = std::to_string(parametros.Fdocumento);
+    std::string resultado = Mensagem("MANUTENCAO REALIZADA COM SUCESSO");
+    if (documento == "55555555555") resultado = Mensagem("REGISTRO NAO ENCONTRADO PARA MANUTENCAO");
+    if (documento == "66666666666") resultado = Mensagem("MANUTENCAO REALIZADA COM SUCESSO ");
+    if (documento == "77777777777") resultado.clear();
+    resposta.set_content(Envelope(operacao, resultado, kSoap12), "application/soap+xml; charset=utf-8");
+  });
   servidor.Get("/__sim/chamadas", [&](const httplib::Request&, httplib::Response& resposta) {
     std::lock_guard<std::mutex> guarda(trava);
     resposta.set_content(chamadas.dump(), "application/json");
@@ -148,6 +196,7 @@ int main(int argc, char** argv) {
   try {
     portaReal = porta ? (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1) : servidor.bind_to_any_port("127.0.0.1");
     if (portaReal <= 0) throw std::runtime_error("cannot bind the port");
+    std::filesystem::create_directories(pasta);
     std::thread ouvinte([&] { servidor.listen_after_bind(); });
     GravarArquivoAtomico(pasta + "/porta", std::to_string(portaReal));
     std::printf("bureau-sim: http://127.0.0.1:%d/consulta\n", portaReal);

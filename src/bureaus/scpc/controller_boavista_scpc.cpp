@@ -1,9 +1,15 @@
 #include "bureaus/scpc/controller_boavista_scpc.h"
 
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
 
 #include "bureaus/scpc/relatorio_scpc.h"
+#include "host/core/programa.h"
+#include "host/log/log.h"
 #include "host/settings/settings.h"
+#include "platform/base/arquivo_atomico.h"
+#include "platform/base/data_local.h"
 #include "platform/base/erro.h"
 #include "platform/soap/cliente_soap.h"
 
@@ -49,7 +55,96 @@ soap::ServicoSoap Servico(const std::string& wsdl, const std::string& url, soap:
   return servico;
 }
 
+// The system's short date (DD/MM/YYYY) of a date read from the page as UTC.
+std::string DataCurta(const TDataHora& data) {
+  const TPartesDataHora p = data.Partes();
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", p.Dia % 100, p.Mes % 100, p.Ano % 10000);
+  return texto;
+}
+
+// Month first (MM/DD/YYYY): the form the maintenance service takes for
+// DataCadastro of a legal-entity record.
+std::string DataMesPrimeiro(const TDataHora& data) {
+  const TPartesDataHora p = data.Partes();
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%02d/%02d/%04d", p.Mes % 100, p.Dia % 100, p.Ano % 10000);
+  return texto;
+}
+
+void PreencherManutencao(ParametrosManutencao& p, const TBoaVistaSCPC& dados, const TIniBoaVistaSCPC& ini) {
+  p.FcodigoCDL = ini.FbvcdlCodigoCdl;
+  p.FcodigoAssociado = CodigoOuZero(ini.FbvcdlCodigoAssociado);
+  p.FcodigoFilial = CodigoOuZero(ini.FbvcdlCodigoFilial);
+  p.Fsenha = ini.FbvcdlSenha;
+  p.Fusuario = ini.FbvcdlUsuario;
+  p.Foperacao = 3;
+  p.Fdocumento = DocumentoCDL(dados.Fcnpj);
+}
+
+std::string NumeroDuplicata(const TBoaVistaSCPC& dados) {
+  return dados.Fnum_docto.empty() ? dados.Fnumero : dados.Fnum_docto;
+}
+
+// One message file under LogsSerasa/<pasta>; a failure to write is logged
+// and never stops the removal.
+void GravarMensagem(const char* pasta, const char* prefixo, const std::string& mensagem) {
+  try {
+    const std::string destino = PastaPrograma() + "LogsSerasa/" + pasta + "/";
+    std::filesystem::create_directories(destino);
+    AnexarLinha(destino + prefixo + AgoraFormatado("%d-%m-%Y %H.%M.%S") + ".txt", mensagem);
+  } catch (const std::exception& erro) {
+    TLog::SalvarLog(erro);
+  }
+}
+
 }  // namespace
+
+std::string SemSenha(std::string mensagem) {
+  const std::string abre = "<senha>", fecha = "</senha>";
+  for (std::size_t inicio = mensagem.find(abre); inicio != std::string::npos;
+       inicio = mensagem.find(abre, inicio + abre.size())) {
+    const std::size_t fim = mensagem.find(fecha, inicio);
+    if (fim == std::string::npos) break;
+    mensagem.replace(inicio + abre.size(), fim - inicio - abre.size(), "******");
+  }
+  return mensagem;
+}
+
+ManutencaoRegistroCreditoSCPC PedidoRemocaoCredito(const TBoaVistaSCPC& dados, const TIniBoaVistaSCPC& ini,
+                                                   const std::string& hoje) {
+  ManutencaoRegistroCreditoSCPC pedido;
+  PreencherManutencao(pedido, dados, ini);
+  pedido.Focorrencia = 2;
+  pedido.FtipoDocumento = 1;
+  RegistroCredito& r = pedido.FregistroCredito.emplace();
+  r.FFlagCompradorFiador = "C";
+  r.FDataInclusao = hoje;
+  r.FNumeroDocumento = NumeroDuplicata(dados);
+  r.FDataCadastro = DataCurta(dados.Fdt_emissao);
+  r.FDataAtraso = DataCurta(dados.Fdt_vencto_ajustada);
+  r.FValorDivida.texto = dados.Fvalor_duplicata;
+  r.FDataCompra = DataCurta(dados.Fdt_emissao);
+  return pedido;
+}
+
+ManutencaoRegistroJuridicoSCPC PedidoRemocaoJuridico(const TBoaVistaSCPC& dados, const TIniBoaVistaSCPC& ini,
+                                                     const std::string& hoje) {
+  ManutencaoRegistroJuridicoSCPC pedido;
+  PreencherManutencao(pedido, dados, ini);
+  pedido.Focorrencia = 9;
+  pedido.FtipoDocumento = 2;
+  RegistroJuridico& r = pedido.FregistroJuridico.emplace();
+  r.FTipoDocumento = CodigoNome{15, ""};
+  r.FDataCadastro = DataMesPrimeiro(dados.Fdt_emissao_ajustada);
+  r.FDataInclusao = hoje;
+  r.FDataCompra = DataCurta(dados.Fdt_emissao);
+  r.FDataVencimento = DataCurta(dados.Fdt_vencto_ajustada);
+  r.FValorDivida.texto = dados.Fvalor_duplicata;
+  r.FNumeroDocumento = NumeroDuplicata(dados);
+  r.FPossuiProtesto = SimNaoEnum::Nao;
+  return pedido;
+}
 
 int64_t DocumentoCDL(const std::string& texto) {
   std::string digitos;
@@ -94,6 +189,34 @@ std::string TControllerBoaVistaSCPC::ConsultaBoaVistaSCPC(const std::string& pCN
   const ConsultarSCPC pedido = PedidoConsultaSCPC(codigoCdl, associado, filial, senha, usuario, DocumentoCDL(pCNPJ));
   const Resposta2 resposta = soap::Chamar<ConsultarSCPC, Resposta2>(*cliente, servico, "ConsultarSCPC", pedido);
   return RelatorioSCPC(resposta);
+}
+
+std::string TControllerBoaVistaSCPC::RemoveClienteSPC(const TBoaVistaSCPC& BoaVistaSCPC,
+                                                      const TIniBoaVistaSCPC& pIniBoaVistaSCPC) {
+  auto cliente = CriarClienteHttp();
+  soap::ServicoSoap servico =
+      Servico(pIniBoaVistaSCPC.FbvcdlWsdl, pIniBoaVistaSCPC.FbvcdlUrl, soap::VersaoSoap::Soap12, *cliente);
+  servico.aoEnviar = [](const std::string& m) { GravarMensagem("Envio", "Arquivo Envio ", SemSenha(m)); };
+  servico.aoReceber = [](const std::string& m) { GravarMensagem("Retorno", "Arquivo Retorno ", m); };
+  const std::string hoje = AgoraFormatado("%d/%m/%Y");
+  Resposta2 resposta;
+  if (BoaVistaSCPC.Ftipo == "1") {
+    resposta = soap::Chamar<ManutencaoRegistroCreditoSCPC, Resposta2>(
+        *cliente, servico, "ManutencaoRegistroCreditoSCPC", PedidoRemocaoCredito(BoaVistaSCPC, pIniBoaVistaSCPC, hoje));
+  } else {
+    resposta = soap::Chamar<ManutencaoRegistroJuridicoSCPC, Resposta2>(
+        *cliente, servico, "ManutencaoRegistroJuridicoSCPC", PedidoRemocaoJuridico(BoaVistaSCPC, pIniBoaVistaSCPC, hoje));
+  }
+  if (resposta.FMensagens.empty())
+    throw EZandrino("O serviço de manutenção do SCPC não confirmou a remoção (resposta sem mensagens)");
+  const std::string& descricao = resposta.FMensagens.front().FDescricaoMensagem;
+  if (descricao != "MANUTENCAO REALIZADA COM SUCESSO") throw EZandrino(descricao);
+  TCliente clienteSpc;
+  clienteSpc.Fregistro_spc = "N";
+  clienteSpc.Fcolocado_spc = "N";
+  clienteSpc.Fdt_saida_spc = hoje;
+  clienteSpc.Fcodcli = BoaVistaSCPC.Fcodcli;
+  return ParaTextoJson(clienteSpc);
 }
 
 }  // namespace zandrino

@@ -2,6 +2,7 @@
 
 #include "bureaus/scpc/controller_boavista_scpc.h"
 #include "host/http/parametros_rota.h"
+#include "host/json/mapeador.h"
 #include "host/json/mensagem.h"
 
 namespace zandrino {
@@ -22,10 +23,23 @@ void ConsultaBoaVistaSCPC(Requisicao& requisicao, Resposta& resposta) {
   });
 }
 
+// Removes the customer's debtor record; every failure is the envelope with code 400.
+void RemoveClienteSPC(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarComEnvelope(requisicao, resposta, [&] {
+    TBoaVistaSCPC dados;
+    DeJson(requisicao.corpo, dados);
+    const TIniBoaVistaSCPC ini = RetornaIni();
+    ValidaTagsIniBoaVistaSCPC(ini);
+    TControllerBoaVistaSCPC controller;
+    resposta.Enviar(TMensagem::CarregaMensagem(200, controller.RemoveClienteSPC(dados, ini), ""), 200);
+  });
+}
+
 }  // namespace
 
 void RegistrarRotasBoaVistaSCPC(TabelaRotas& rotas) {
   rotas.Registrar("GET", "boavista", "consultaboavistascpc", ConsultaBoaVistaSCPC);
+  rotas.Registrar("POST", "boavista", "removeclientespc", RemoveClienteSPC);
 }
 
 }  // namespace zandrino

@@ -3,7 +3,7 @@
 
 namespace zandrino {
 
-// GET /boavista/consultaboavistascpc.
+// GET /boavista/consultaboavistascpc and POST /boavista/removeclientespc.
 void RegistrarRotasBoaVistaSCPC(TabelaRotas& rotas);
 
 }  // namespace zandrino
