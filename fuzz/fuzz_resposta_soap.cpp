@@ -13,6 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
   using namespace zandrino;
+  using namespace zandrino::scpc;
   const std::string texto(fuzz::ComoTexto(dados, tamanho));
   Resposta2 resposta;
   try {

@@ -23,6 +23,7 @@
 namespace {
 
 using namespace zandrino;
+using namespace zandrino::scpc;
 
 constexpr const char* kUso =
     "uso: bureau-sim --dir PASTA [--port N] [--respostas PASTA_DE_RESPOSTAS]\n"

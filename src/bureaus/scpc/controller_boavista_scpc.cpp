@@ -13,7 +13,7 @@
 #include "platform/base/erro.h"
 #include "platform/soap/cliente_soap.h"
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 namespace {
 
@@ -219,4 +219,4 @@ std::string TControllerBoaVistaSCPC::RemoveClienteSPC(const TBoaVistaSCPC& BoaVi
   return ParaTextoJson(clienteSpc);
 }
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc

@@ -6,7 +6,7 @@
 #include "bureaus/scpc/tipos_cdl.h"
 #include "bureaus/settings/ini_boavista_scpc.h"
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 // The customer's CPF or CNPJ as the CDL services take it: "/", "." and "-"
 // removed, the rest read as a 64-bit integer (leading zeros disappear).
@@ -41,4 +41,4 @@ ManutencaoRegistroJuridicoSCPC PedidoRemocaoJuridico(const TBoaVistaSCPC& dados,
 // content replaced by asterisks.
 std::string SemSenha(std::string mensagem);
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc

@@ -4,7 +4,7 @@
 #include "host/json/data_hora.h"
 #include "host/json/mapeador.h"
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 // The body of POST /boavista/removeclientespc: the overdue bill whose debtor
 // record is removed.
@@ -32,4 +32,4 @@ struct TCliente {
   ZANDRINO_CAMPOS(TCliente, Fregistro_spc, Fcolocado_spc, Fdt_saida_spc, Fduplicata_spc, Fcodcli)
 };
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 namespace {
 
@@ -195,4 +195,4 @@ std::string RelatorioSCPC(const Resposta2& resposta) {
   return r.Texto();
 }
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc

@@ -8,6 +8,8 @@
 namespace zandrino {
 namespace {
 
+using namespace scpc;
+
 // The customer's SCPC records as a text report inside the envelope; every
 // failure is 400 with its message as plain text.
 void ConsultaBoaVistaSCPC(Requisicao& requisicao, Resposta& resposta) {

@@ -1,6 +1,6 @@
 #include "bureaus/scpc/tipos_cdl.h"
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 using soap::Presenca;
 
@@ -345,4 +345,4 @@ const Tabela<ManutencaoRegistroJuridicoSCPC>& ManutencaoRegistroJuridicoSCPC::De
   return t;
 }
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc

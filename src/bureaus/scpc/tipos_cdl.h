@@ -10,7 +10,7 @@
 
 #include "platform/soap/descricao_soap.h"
 
-namespace zandrino {
+namespace zandrino::scpc {
 
 using soap::Decimal;
 using soap::Tabela;
@@ -272,4 +272,4 @@ struct ManutencaoRegistroJuridicoSCPC : ParametrosManutencao {
   static const Tabela<ManutencaoRegistroJuridicoSCPC>& Descricao();
 };
 
-}  // namespace zandrino
+}  // namespace zandrino::scpc
