@@ -19,7 +19,7 @@ ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -111,7 +111,18 @@ MFE_PID=$!
 rm -f "$HOME_DIR/sefaz-sim/porta"
 build/sefaz-sim --dir "$HOME_DIR/sefaz-sim" &
 SEFAZ_PID=$!
-SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID"
+# The CDL SCPC services on bureau-sim (password segredo-cdl; the simulator's
+# usage text lists the documents that answer each rule).
+BUREAU_PORT=${BUREAU_PORT:-10450}
+build/bureau-sim --dir "$HOME_DIR/bureau-sim" --port "$BUREAU_PORT" &
+BUREAU_PID=$!
+if ! grep -q '^\[BOAVISTA_CDL\]' "$INI"; then
+  printf '\n[BOAVISTA_CDL]\nCODIGOCDL=0041\nCODIGOASSOCIADO=1520\nCODIGOFILIAL=3\nSENHA=segredo-cdl\nUSUARIO=loja1\n' >> "$INI"
+  printf 'WSDL=http://127.0.0.1:%s/manutencao?wsdl\nURL=http://127.0.0.1:%s/manutencao\n' "$BUREAU_PORT" "$BUREAU_PORT" >> "$INI"
+  printf 'WSDLCONSULTA=http://127.0.0.1:%s/consulta?wsdl\nURLCONSULTA=http://127.0.0.1:%s/consulta\n' \
+    "$BUREAU_PORT" "$BUREAU_PORT" >> "$INI"
+fi
+SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$HOME_DIR/sefaz-sim/porta" ] && break; sleep 0.1; done
 cp "$HOME_DIR/sefaz-sim/servicos-nfe.ini" "$HOME_DIR/servicos-nfe.ini"

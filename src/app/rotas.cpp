@@ -1,6 +1,7 @@
 #include "app/rotas.h"
 
 #include "app/cheque_ecf.h"
+#include "bureaus/scpc/rotas_boavista_scpc.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "cfe/rotas_cfe.h"
 #include "fiscal_printer/rotas_cupom.h"
@@ -18,6 +19,7 @@ namespace zandrino {
 void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasServico(rotas);
   RegistrarRotasIniBureaus(rotas);
+  RegistrarRotasBoaVistaSCPC(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);

@@ -1,0 +1,47 @@
+#include "bureaus/scpc/rotas_boavista_scpc.h"
+
+#include "bureaus/scpc/controller_boavista_scpc.h"
+#include "host/http/parametros_rota.h"
+#include "host/json/mapeador.h"
+#include "host/json/mensagem.h"
+
+namespace zandrino {
+namespace {
+
+using namespace scpc;
+
+// The customer's SCPC records as a text report inside the envelope; every
+// failure is 400 with its message as plain text.
+void ConsultaBoaVistaSCPC(Requisicao& requisicao, Resposta& resposta) {
+  std::string faltando = ParametrosFaltando(requisicao, {"CNPJ"});
+  if (!faltando.empty()) {
+    resposta.Enviar(faltando, 400);
+    return;
+  }
+  ExecutarProtegido(requisicao, resposta, [&] {
+    TControllerBoaVistaSCPC controller;
+    const std::string relatorio = controller.ConsultaBoaVistaSCPC(ParametroObrigatorio(requisicao, "CNPJ"));
+    resposta.Enviar(TMensagem::CarregaMensagem(200, relatorio, ""), 200);
+  });
+}
+
+// Removes the customer's debtor record; every failure is the envelope with code 400.
+void RemoveClienteSPC(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarComEnvelope(requisicao, resposta, [&] {
+    TBoaVistaSCPC dados;
+    DeJson(requisicao.corpo, dados);
+    const TIniBoaVistaSCPC ini = RetornaIni();
+    ValidaTagsIniBoaVistaSCPC(ini);
+    TControllerBoaVistaSCPC controller;
+    resposta.Enviar(TMensagem::CarregaMensagem(200, controller.RemoveClienteSPC(dados, ini), ""), 200);
+  });
+}
+
+}  // namespace
+
+void RegistrarRotasBoaVistaSCPC(TabelaRotas& rotas) {
+  rotas.Registrar("GET", "boavista", "consultaboavistascpc", ConsultaBoaVistaSCPC);
+  rotas.Registrar("POST", "boavista", "removeclientespc", RemoveClienteSPC);
+}
+
+}  // namespace zandrino
