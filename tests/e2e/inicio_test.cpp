@@ -126,7 +126,7 @@ TEST(InicioTest, PortInUseIsReportedAndTheServiceDoesNotListen) {
 }
 
 TEST(InicioTest, MissingPortKeyListensOn211) {
-  if (geteuid() != 0) GTEST_SKIP() << "port 211 needs root";
+  ASSERT_EQ(geteuid(), 0u) << "port 211 needs root (the test suite runs as root, as CI does)";
   ServicoTeste servico;
   servico.IniciarSimulador();
   // The fixture's port 0 removed: the key is missing altogether.
@@ -135,7 +135,7 @@ TEST(InicioTest, MissingPortKeyListensOn211) {
   ASSERT_NE(inicio, std::string::npos);
   ini.erase(inicio, ini.find('\n', ini.find("porta=", inicio)) - inicio + 1);
   std::ofstream(servico.CaminhoIni()) << ini;
-  if (!servico.IniciarServico()) GTEST_SKIP() << "port 211 busy here: " << servico.SaidaServico();
+  ASSERT_TRUE(servico.IniciarServico()) << "port 211: " << servico.SaidaServico();
   EXPECT_EQ(servico.PortaServico(), 211);
 }
 

@@ -34,8 +34,7 @@ chamar().then(t => document.getElementById('r').textContent = 'fim:' + t)
 
 TEST(NavegadorTest, PageFromAnotherOriginCallsTheServiceWithBasicCredentials) {
   if (!std::filesystem::exists("/usr/bin/chromium")) {
-    if (EmIntegracaoContinua()) FAIL() << ProgramaAusente("/usr/bin/chromium", "not installed");
-    GTEST_SKIP() << ProgramaAusente("/usr/bin/chromium", "not installed");
+    FAIL() << ProgramaAusente("/usr/bin/chromium", "not installed");
   }
   ServicoTeste servico;
   servico.IniciarSimulador();

@@ -68,8 +68,7 @@ class ArquivoTest : public testing::Test {
   }
   void SetUp() override {
     if (!cups_) {
-      if (EmIntegracaoContinua()) FAIL() << ProgramaAusente("cupsd", motivo_);
-      GTEST_SKIP() << ProgramaAusente("cupsd", motivo_);
+      FAIL() << ProgramaAusente("cupsd", motivo_);
     }
     ASSERT_NE(servico_, nullptr);
     servico_->GravarIni("ADOBE_READER", "path", "");

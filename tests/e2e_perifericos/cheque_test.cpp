@@ -57,8 +57,7 @@ TEST(ChequeE2ETest, CommonPrinterPrintsTheFieldsThroughCups) {
   try {
     cups = std::make_unique<CupsTemporario>();
   } catch (const std::exception& e) {
-    if (EmIntegracaoContinua()) FAIL() << ProgramaAusente("cupsd", e.what());
-    GTEST_SKIP() << ProgramaAusente("cupsd", e.what());
+    FAIL() << ProgramaAusente("cupsd", e.what());
   }
   cups->AdicionarImpressora("Cheques");
   ServicoTeste servico;

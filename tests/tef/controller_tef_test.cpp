@@ -482,8 +482,7 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   try {
     cups = std::make_unique<teste::CupsTemporario>();
   } catch (const std::exception& erro) {
-    if (teste::EmIntegracaoContinua()) FAIL() << teste::ProgramaAusente("cupsd", erro.what());
-    GTEST_SKIP() << teste::ProgramaAusente("cupsd", erro.what());
+    FAIL() << teste::ProgramaAusente("cupsd", erro.what());
   }
   cups->AdicionarImpressora("Recibos");
   Ini("Impressora", "Recibos");
