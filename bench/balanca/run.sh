@@ -10,33 +10,18 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 LEITURAS=${1:-500}
 
-if [ -z "${BUILD:-}" ]; then
-  BUILD=build
-  scripts/install-deps.sh
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD" -j2 --target zandrino backoffice-sim serial-sim bench-balanca >/dev/null
-
-TMP=$(mktemp -d)
-PIDS=()
-limpar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$TMP"; }
-trap limpar EXIT
+source bench/comum.sh
+preparar_build zandrino backoffice-sim serial-sim bench-balanca
 
 "$BUILD"/tools/serial-sim/serial-sim balanca --protocolo toledo --peso 1.25 --link "$TMP/balanca" \
   --caminho-em "$TMP/balanca.caminho" >/dev/null 2>&1 &
 PIDS+=($!)
-"$BUILD"/tools/backoffice-sim/backoffice-sim --port 0 --port-file "$TMP/sim.port" >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/sim.port" ] && [ -s "$TMP/balanca.caminho" ] && break; sleep 0.05; done
+iniciar_backoffice "$TMP/sim.port"
+aguardar_arquivos "$TMP/sim.port" "$TMP/balanca.caminho"
 SIM=$(cat "$TMP/sim.port")
 mkdir -p "$TMP/servico"
-cat > "$TMP/servico/zandrino.ini" <<INI
-[Servidor]
-porta=0
-[API_WEB]
-servidor=127.0.0.1:$SIM
-[DATADOG]
-URL=http://127.0.0.1:$SIM/v1/input
+ini_servico "$TMP/servico/zandrino.ini" "$SIM"
+cat >> "$TMP/servico/zandrino.ini" <<INI
 [PORTAS_SERIAIS]
 COM1=$TMP/balanca
 [BALANCA_ACBR]

@@ -11,32 +11,15 @@ cd "$(dirname "$0")/../.."
 VEZES=${1:-50}
 ITENS=${2:-20}
 
-if [ -z "${BUILD:-}" ]; then
-  BUILD=build
-  scripts/install-deps.sh
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD" -j2 --target zandrino backoffice-sim sat-sim bench-cfe >/dev/null
+source bench/comum.sh
+preparar_build zandrino backoffice-sim sat-sim bench-cfe
 BUILD=$(cd "$BUILD" && pwd)
 
-TMP=$(mktemp -d)
-PIDS=()
-limpar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$TMP"; }
-trap limpar EXIT
-
-"$BUILD"/tools/backoffice-sim/backoffice-sim --port 0 --port-file "$TMP/sim.port" >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/sim.port" ] && break; sleep 0.05; done
+iniciar_backoffice "$TMP/sim.port"
+aguardar_arquivos "$TMP/sim.port"
 SIM=$(cat "$TMP/sim.port")
 mkdir -p "$TMP/servico" "$TMP/sat-http" "$TMP/sat-componente"
-cat > "$TMP/servico/zandrino.ini" <<INI
-[Servidor]
-porta=0
-[API_WEB]
-servidor=127.0.0.1:$SIM
-[DATADOG]
-URL=http://127.0.0.1:$SIM/v1/input
-INI
+ini_servico "$TMP/servico/zandrino.ini" "$SIM"
 cat > "$TMP/servico/CFE.ini" <<INI
 [CFE]
 DLLSAT=$BUILD/tools/sat-sim/libsat-sim.so

@@ -11,17 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 NOTAS=${1:-200}
 
-if [ -z "${BUILD:-}" ]; then
-  BUILD=build
-  scripts/install-deps.sh
-  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-fi
-cmake --build "$BUILD" -j2 --target zandrino backoffice-sim sefaz-sim bench-nfe >/dev/null
-
-TMP=$(mktemp -d)
-PIDS=()
-limpar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$TMP"; }
-trap limpar EXIT
+source bench/comum.sh
+preparar_build zandrino backoffice-sim sefaz-sim bench-nfe
 
 # A test A1 certificate (CN first, as the store matches it).
 mkdir -p "$TMP/home/certificados"
@@ -33,11 +24,10 @@ NFCE=tests/nfe/data/nfce.xml
 "$BUILD"/bench/nfe/bench-nfe biblioteca "$NOTAS" "$TMP/home/certificados/empresa.pfx" segredo \
   "$(ls -d "$BUILD"/share/zandrino/nfe/schemas/* | sort | tail -1)" "$NFCE"
 
-"$BUILD"/tools/backoffice-sim/backoffice-sim --port 0 --port-file "$TMP/api.port" >/dev/null 2>&1 &
-PIDS+=($!)
+iniciar_backoffice "$TMP/api.port"
 "$BUILD"/sefaz-sim --dir "$TMP/sefaz" >/dev/null 2>&1 &
 PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/api.port" ] && [ -s "$TMP/sefaz/porta" ] && break; sleep 0.05; done
+aguardar_arquivos "$TMP/api.port" "$TMP/sefaz/porta"
 cp "$TMP/sefaz/servicos-nfe.ini" "$TMP/home/servicos-nfe.ini"
 cp "$TMP/sefaz/ca.pem" "$TMP/home/cadeia-sefaz.pem"
 cat > "$TMP/home/zandrino.ini" <<INI

@@ -12,26 +12,14 @@ cd "$(dirname "$0")/../.."
 ROOT=$(pwd)
 DURACAO=${1:-10}
 
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim bench-servidor-puro bench-ping-ocioso >/dev/null
+source bench/comum.sh
+preparar_build zandrino backoffice-sim bench-servidor-puro bench-ping-ocioso
 
-TMP=$(mktemp -d)
-PIDS=()
-limpar() { for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$TMP"; }
-trap limpar EXIT
-
-build/tools/backoffice-sim/backoffice-sim --port 0 --port-file "$TMP/sim.port" >/dev/null 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/sim.port" ] && break; sleep 0.05; done
+iniciar_backoffice "$TMP/sim.port"
+aguardar_arquivos "$TMP/sim.port"
 SIM=$(cat "$TMP/sim.port")
-cat > "$TMP/zandrino.ini" <<INI
-[Servidor]
-porta=0
-[API_WEB]
-servidor=127.0.0.1:$SIM
-[DATADOG]
-URL=http://127.0.0.1:$SIM/v1/input
+ini_servico "$TMP/zandrino.ini" "$SIM"
+cat >> "$TMP/zandrino.ini" <<INI
 [Banco]
 EnviarVersao=N
 INI
@@ -43,7 +31,7 @@ ZPORTA=$(sed -n 's/.*escutando na porta \([0-9]*\).*/\1/p' "$TMP/zandrino.out")
 
 build/bench/servico/bench-servidor-puro 0 > "$TMP/puro.out" &
 PIDS+=($!)
-for _ in $(seq 100); do [ -s "$TMP/puro.out" ] && break; sleep 0.05; done
+aguardar_arquivos "$TMP/puro.out"
 PPORTA=$(sed -n 's/porta //p' "$TMP/puro.out")
 
 rss() { awk '/VmRSS/ {print $2}' "/proc/$1/status"; }
