@@ -12,6 +12,7 @@
 #include "host/integration/texto.h"
 #include "host/settings/settings.h"
 #include "platform/base/erro.h"
+#include "host/http/leitor_requisicao.h"
 #include "platform/printing/impressoras.h"
 #include "platform/process/processos.h"
 
@@ -22,27 +23,6 @@ constexpr auto kEsperaLeitor = std::chrono::seconds(60);
 
 bool CaractereBase64(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Decodes "%XX" only: a Base64 "+" sent without escaping must stay "+".
-std::string DecodificaPercentuais(const std::string& texto) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string saida;
-  saida.reserve(texto.size());
-  for (size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] == '%' && i + 2 < texto.size() && hex(texto[i + 1]) >= 0 && hex(texto[i + 2]) >= 0) {
-      saida.push_back(static_cast<char>(hex(texto[i + 1]) * 16 + hex(texto[i + 2])));
-      i += 2;
-    } else {
-      saida.push_back(texto[i]);
-    }
-  }
-  return saida;
 }
 
 // A report name as part of a file name: anything but letters, digits, "-"
@@ -82,7 +62,8 @@ std::string ImpressoraRelatorio(const std::string& relatorio) {
 }
 
 std::string PdfDoCorpo(const std::string& corpo) {
-  const std::string texto = DecodificaPercentuais(corpo);
+  // "%XX" only: a Base64 "+" sent without escaping must stay "+".
+  const std::string texto = DecodificarUrl(corpo, false);
   std::string limpo;
   limpo.reserve(texto.size());
   for (char c : texto)
