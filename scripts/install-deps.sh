@@ -11,7 +11,7 @@ PACKAGES=(
   libserialport-dev
   libcups2-dev cups cups-client cups-bsd cups-filters
   libgtest-dev libgmock-dev googletest
-  qt6-base-dev xvfb xauth
+  qt6-base-dev qt6-webengine-dev xvfb xauth
   socat p7zip-full
   wrk procps
   # clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for their stacks
