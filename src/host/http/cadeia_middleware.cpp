@@ -1,20 +1,31 @@
 #include "host/http/cadeia_middleware.h"
 
 namespace zandrino {
+namespace {
+
+// One request's walk down the chain.
+struct Percurso {
+  const std::vector<Middleware>& middlewares;
+  Requisicao& requisicao;
+  Resposta& resposta;
+  const Manipulador& final;
+
+  void Passo(size_t indice) const {
+    if (indice == middlewares.size()) {
+      final(requisicao, resposta);
+      return;
+    }
+    // The step's callable holds two words, so std::function keeps it inline:
+    // walking the chain allocates nothing.
+    middlewares[indice](requisicao, resposta, Proximo([this, indice] { Passo(indice + 1); }));
+  }
+};
+
+}  // namespace
 
 void CadeiaMiddleware::Executar(Requisicao& requisicao, Resposta& resposta,
                                 const Manipulador& final) const {
-  Passo(0, requisicao, resposta, final);
-}
-
-void CadeiaMiddleware::Passo(size_t indice, Requisicao& requisicao, Resposta& resposta,
-                             const Manipulador& final) const {
-  if (indice == middlewares_.size()) {
-    final(requisicao, resposta);
-    return;
-  }
-  middlewares_[indice](requisicao, resposta,
-                       [&, indice] { Passo(indice + 1, requisicao, resposta, final); });
+  Percurso{middlewares_, requisicao, resposta, final}.Passo(0);
 }
 
 }  // namespace zandrino

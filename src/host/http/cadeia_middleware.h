@@ -21,7 +21,6 @@ class CadeiaMiddleware {
   bool Vazia() const { return middlewares_.empty(); }
 
  private:
-  void Passo(size_t indice, Requisicao& requisicao, Resposta& resposta, const Manipulador& final) const;
   std::vector<Middleware> middlewares_;
 };
 

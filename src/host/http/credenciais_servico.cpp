@@ -1,5 +1,6 @@
 #include "host/http/credenciais_servico.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "host/log/log.h"
@@ -28,21 +29,36 @@ std::string LerSenhaServico(const std::string& caminho) {
 }  // namespace
 
 CredenciaisServico LerCredenciaisServico() {
+  // Every request asks for them. Looking at the file's signature (a stat) on
+  // each one cost the busy front door a tenth of its time, so the signature
+  // is taken again only after this process wrote settings, when the file's
+  // path changed, or a second after the last look.
+  using Relogio = std::chrono::steady_clock;
+  constexpr auto Intervalo = std::chrono::seconds(1);
   static std::mutex guarda;
   static std::string caminhoLido;
   static AssinaturaArquivo assinaturaLida;
+  static unsigned long long geracaoLida = 0;
+  static Relogio::time_point olhadaEm{};
   static bool lido = false;
   static CredenciaisServico credenciais;
 
   const std::string caminho = CaminhoIni();
-  const AssinaturaArquivo atual = AssinaturaDe(caminho);
+  const unsigned long long geracao = GeracaoGravacoesIni();
+  const auto agora = Relogio::now();
   std::lock_guard lock(guarda);
+  if (lido && caminho == caminhoLido && geracao == geracaoLida && agora - olhadaEm < Intervalo)
+    return credenciais;
+  const AssinaturaArquivo atual = AssinaturaDe(caminho);
+  olhadaEm = agora;
+  geracaoLida = geracao;
   if (!lido || caminho != caminhoLido || !(atual == assinaturaLida)) {
     credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, "quelmar");
     credenciais.senha = LerSenhaServico(caminho);
     caminhoLido = caminho;
     // The write-back above changed the file: take its new signature.
     assinaturaLida = AssinaturaDe(caminho);
+    geracaoLida = GeracaoGravacoesIni();
     lido = true;
   }
   return credenciais;

@@ -10,9 +10,9 @@ struct CredenciaisServico {
   std::string senha;
 };
 
-// Current credentials. The settings file is read again whenever it changed
-// on disk, so a hand edit takes effect at the next request without reading
-// the file on every call.
+// Current credentials. The settings file is read again whenever it changed:
+// at once after this process wrote settings, and within a second after a
+// hand edit, without reading the file on every call.
 CredenciaisServico LerCredenciaisServico();
 
 // Compares without leaking, through timing, how much of the text matched.

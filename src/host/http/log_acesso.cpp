@@ -6,11 +6,12 @@
 
 namespace zandrino {
 namespace {
-constexpr size_t LimiteFila = 100000;  // beyond this, lines are dropped rather than memory
+constexpr size_t LimiteFila = 64 * 1024 * 1024;  // bytes; beyond this, lines are dropped rather than memory
 // Lines are written in batches: the writer wakes on this period, or at once
 // when a batch is full, so a busy service does not wake it for every request.
 constexpr auto Periodo = std::chrono::milliseconds(200);
 constexpr size_t Lote = 512;
+constexpr size_t MaiorLoteGuardado = 4 * 1024 * 1024;
 
 }  // namespace
 
@@ -25,13 +26,14 @@ LogAcesso::~LogAcesso() {
   trabalhador_.join();
 }
 
-void LogAcesso::Registrar(std::string linha) {
+void LogAcesso::Registrar(std::string_view linha) {
   bool cheio;
   {
     std::lock_guard lock(guarda_);
-    if (fila_.size() >= LimiteFila) return;
-    fila_.push_back(std::move(linha));
-    cheio = fila_.size() == Lote;
+    if (fila_.size() + linha.size() >= LimiteFila) return;
+    fila_.append(linha);
+    fila_ += '\n';
+    cheio = ++linhasNaFila_ == Lote;
   }
   if (cheio) sinal_.notify_one();
 }
@@ -46,33 +48,32 @@ void LogAcesso::Descarregar() {
 void LogAcesso::Trabalhar() {
   std::unique_lock lock(guarda_);
   for (;;) {
-    sinal_.wait_for(lock, Periodo, [this] { return parar_ || descarregar_ || fila_.size() >= Lote; });
+    sinal_.wait_for(lock, Periodo, [this] { return parar_ || descarregar_ || linhasNaFila_ >= Lote; });
     descarregar_ = false;
     if (fila_.empty()) {
       gravado_.notify_all();
       if (parar_) return;
       continue;
     }
-    std::deque<std::string> lote;
-    lote.swap(fila_);
+    lote_.swap(fila_);
+    linhasNaFila_ = 0;
     gravando_ = true;
     lock.unlock();
-    Gravar(lote);
+    Gravar(lote_);
+    lote_.clear();
+    if (lote_.capacity() > MaiorLoteGuardado) std::string().swap(lote_);  // a burst's room goes back
     lock.lock();
     gravando_ = false;
     gravado_.notify_all();
   }
 }
 
-void LogAcesso::Gravar(const std::deque<std::string>& linhas) {
+void LogAcesso::Gravar(const std::string& texto) {
   // Write errors stay here: the access log never fails a request.
   std::string caminho = pasta_ + AgoraFormatado("access_%Y-%m-%d.log");
   std::FILE* arquivo = std::fopen(caminho.c_str(), "a");
   if (!arquivo) return;
-  for (const auto& linha : linhas) {
-    std::fwrite(linha.data(), 1, linha.size(), arquivo);
-    std::fputc('\n', arquivo);
-  }
+  std::fwrite(texto.data(), 1, texto.size(), arquivo);
   std::fclose(arquivo);
 }
 

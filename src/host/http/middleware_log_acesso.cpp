@@ -6,21 +6,36 @@
 namespace zandrino {
 namespace {
 
-std::string Linha(const Requisicao& requisicao, const Resposta& resposta) {
+// Built in one buffer per handler thread: the line costs no allocation once
+// the thread has served a request of its size.
+std::string_view Linha(const Requisicao& requisicao, const Resposta& resposta) {
   const std::string& conteudo = resposta.textoOriginal.empty() ? resposta.corpo : resposta.textoOriginal;
-  std::string linha;
-  linha.reserve(256 + 2 * kLimiteCorpoLog);
+  thread_local std::string linha;
+  linha.clear();
   // Everything the client chose is escaped: one request stays one line and
   // no terminal escape sequence reaches whoever reads the file.
   linha += EscaparControles(requisicao.ipCliente);
-  linha += " [" + AgoraFormatado("%d/%m/%Y %H:%M:%S") + "] ";
+  linha += " [";
+  linha += AgoraFormatado("%d/%m/%Y %H:%M:%S");
+  linha += "] ";
   linha += EscaparControles(requisicao.Cabecalho("User-Agent"));
-  linha += " \"" + EscaparControles(requisicao.metodo) + " " + EscaparControles(requisicao.caminho) + " " +
-           EscaparControles(requisicao.versao) + "\" ";
-  linha += std::to_string(resposta.status) + " " + std::to_string(resposta.corpo.size());
-  linha += " \"Parametros: " + EscaparControles(MascararConsulta(requisicao.consultaTexto)) + "\"";
-  linha += " \"Request: " + EscaparControles(CorpoParaLog(requisicao.corpo)) + "\"";
-  linha += " \"Resposta: " + EscaparControles(CorpoParaLog(conteudo)) + "\"";
+  linha += " \"";
+  linha += EscaparControles(requisicao.metodo);
+  linha += ' ';
+  linha += EscaparControles(requisicao.caminho);
+  linha += ' ';
+  linha += EscaparControles(requisicao.versao);
+  linha += "\" ";
+  linha += std::to_string(resposta.status);
+  linha += ' ';
+  linha += std::to_string(resposta.corpo.size());
+  linha += " \"Parametros: ";
+  linha += EscaparControles(MascararConsulta(requisicao.consultaTexto));
+  linha += "\" \"Request: ";
+  linha += EscaparControles(CorpoParaLog(requisicao.corpo));
+  linha += "\" \"Resposta: ";
+  linha += EscaparControles(CorpoParaLog(conteudo));
+  linha += '"';
   return linha;
 }
 

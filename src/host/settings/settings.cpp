@@ -1,6 +1,7 @@
 #include "host/settings/settings.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "host/core/programa.h"
 #include "platform/base/erro.h"
@@ -25,7 +26,11 @@ std::string ParaTextoVisivel(const std::string& texto) {
   return saida;
 }
 
+std::atomic<unsigned long long> gravacoesIni{0};
+
 }  // namespace
+
+unsigned long long GeracaoGravacoesIni() { return gravacoesIni.load(std::memory_order_acquire); }
 
 std::string CaminhoQuelmarIni() { return PastaPrograma() + "quelmar.ini"; }
 
@@ -62,6 +67,7 @@ void GravarIni(const std::string& secao, const std::string& chave, const std::st
                     ParaTextoVisivel(secao) + "/" + ParaTextoVisivel(chave) + ")");
   try {
     GravarPerfilIni(CaminhoArquivoIni(arquivo), secao, chave, valor);
+    gravacoesIni.fetch_add(1, std::memory_order_release);
   } catch (const EZandrino&) {
     throw;
   } catch (const std::exception& erro) {

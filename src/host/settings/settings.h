@@ -27,6 +27,10 @@ std::string LerIni(const std::string& secao, const std::string& chave, const std
 void GravarIni(const std::string& secao, const std::string& chave, const std::string& valor,
                const std::string& arquivo);
 
+// Grows with every value this process writes through GravarIni, so a cache
+// of settings sees the process's own changes at once.
+unsigned long long GeracaoGravacoesIni();
+
 // True when the text holds a byte below 0x20 or DEL.
 bool TemCaractereControle(const std::string& texto);
 

@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <iostream>
 #include <thread>
@@ -212,6 +213,25 @@ TEST_F(ServidorTest, CredentialsFollowTheSettingsFile) {
   EXPECT_EQ(guardada.rfind("^", 0), 0u) << guardada;
   EXPECT_EQ(Cliente().Get("/conexao/conexao")->status, 401);
   EXPECT_EQ(cliente.Get("/conexao/conexao")->status, 200);
+}
+
+TEST_F(ServidorTest, CredentialsFollowAHandEditOfTheSettingsFile) {
+  ASSERT_EQ(Cliente().Get("/conexao/conexao")->status, 200);
+  {
+    // Another program rewrites the file: this process's own writes are not involved.
+    std::ofstream arquivo(CaminhoIni(), std::ios::app);
+    arquivo << "\n[AUTENTICACAO]\nUSUARIO=gerente\n";
+  }
+  httplib::Client gerente("127.0.0.1", servidor_.PortaAtual());
+  gerente.set_basic_auth("gerente", "tobruva");
+  int status = 0;
+  // Spaced out, so the failures before the change is seen stay below the lockout.
+  for (int tentativa = 0; tentativa < 8 && status != 200; ++tentativa) {
+    if (tentativa > 0) std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    status = gerente.Get("/conexao/conexao")->status;
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(Cliente().Get("/conexao/conexao")->status, 401);
 }
 
 using teste::AutorizacaoPadrao;
