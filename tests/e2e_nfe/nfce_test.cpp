@@ -62,6 +62,36 @@ TEST_F(Nfce, EmitidaAssinadaComQrCodeEVerificadaPeloXmlsec1) {
   EXPECT_TRUE(std::filesystem::exists(ambiente.pastaXml + "/" + chave + "-procNFe.xml"));
 }
 
+// Connections to SEFAZ are kept open between calls; a kept connection must
+// never carry another company's certificate.
+TEST_F(Nfce, ConexaoMantidaNaoServeAOutroCertificado) {
+  const std::string base = ambiente.servico.Pasta() + "/outra";
+  std::string saida;
+  ASSERT_EQ(Executar("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -keyout " + base + ".key -out " + base +
+                         ".pem -subj '/C=BR/O=ICP-Brasil/OU=Certificado PJ A1/CN=OUTRA EMPRESA LTDA:11222333000181'"
+                         " && openssl pkcs12 -export -in " + base + ".pem -inkey " + base + ".key -out " + base +
+                         ".pfx -passout pass:segredo",
+                     &saida),
+            0)
+      << saida;
+  ambiente.InstalarCertificado(base + ".pfx", "outra.pfx", "segredo");
+  auto emitir = [&](const std::string& cNF, const std::string& certificado) {
+    json corpo = {{"lote_nfce", "17"}, {"xML", NotaNfce("41", cNF)}, {"fatura", "F1"}, {"serie", "1"}, {"tipo", "V"}};
+    auto r = ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce("PR", certificado)}}),
+                           corpo.dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+  };
+  emitir("10000001", kEmpresaCert);
+  emitir("10000002", "OUTRA EMPRESA LTDA:11222333000181");
+  emitir("10000003", kEmpresaCert);
+  auto chamadas = ambiente.ChamadasSefaz();
+  ASSERT_EQ(chamadas.size(), 3u);
+  const char* esperados[] = {"EMPRESA TESTE LTDA", "OUTRA EMPRESA LTDA", "EMPRESA TESTE LTDA"};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_NE(std::string(chamadas[i]["cliente"]).find(esperados[i]), std::string::npos) << chamadas[i]["cliente"];
+}
+
 TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
   ASSERT_EQ(Emitir(NotaNfce("41", "81782249"))->status, 200);
   // The same key again: 204 without protocol.

@@ -64,6 +64,16 @@ std::unique_ptr<T, F> Guardar(T* ponteiro, F liberar) {
   return std::unique_ptr<T, F>(ponteiro, liberar);
 }
 
+// One-line subject of the certificate the client presented ("" without one).
+std::string SujeitoCliente(const SSL* ssl) {
+  if (!ssl) return "";
+  auto certificado = Guardar(SSL_get1_peer_certificate(ssl), X509_free);
+  if (!certificado) return "";
+  char texto[512] = {};
+  X509_NAME_oneline(X509_get_subject_name(certificado.get()), texto, sizeof texto);
+  return texto;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +126,8 @@ int main(int argc, char** argv) {
       return true;
     });
     if (!https.is_valid()) throw std::runtime_error("TLS set-up failed");
+    // Like SEFAZ's servers, connections stay open for many calls.
+    https.set_keep_alive_max_count(1000);
     https.set_payload_max_length(8 * 1024 * 1024);
     https.Post(R"(/ws/([A-Za-z0-9]+))", [&](const httplib::Request& pedido, httplib::Response& resposta) {
       // Switches: silent keeps the connection without answer; slow answers late.
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
         for (int passado = 0; passado < atraso && !encerrando; passado += 20)
           std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      Resposta r = simulador.Atender(pedido.matches[1], pedido.get_header_value("Content-Type"), pedido.body);
+      Resposta r = simulador.Atender(pedido.matches[1], pedido.get_header_value("Content-Type"), pedido.body,
+                                     SujeitoCliente(pedido.ssl));
       resposta.status = r.statusHttp;
       resposta.set_content(r.corpo, "application/soap+xml; charset=utf-8");
     });
@@ -160,7 +173,7 @@ int main(int argc, char** argv) {
           lista.push_back({{"servico", chamada.servico}, {"cStat", chamada.cStat}, {"duracaoUs", chamada.duracaoUs}});
         else
           lista.push_back({{"servico", chamada.servico}, {"cStat", chamada.cStat}, {"pedido", chamada.pedido},
-                           {"duracaoUs", chamada.duracaoUs}});
+                           {"duracaoUs", chamada.duracaoUs}, {"cliente", chamada.cliente}});
       resposta.set_content(lista.dump(), "application/json");
     });
     int portaControle = controle.bind_to_any_port("127.0.0.1");

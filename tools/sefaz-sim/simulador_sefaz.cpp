@@ -88,7 +88,7 @@ std::string SimuladorSefaz::NovoProtocolo(const std::string& cUF) {
 }
 
 Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& tipoConteudo,
-                                 const std::string& corpo) {
+                                 const std::string& corpo, const std::string& cliente) {
   const auto inicio = std::chrono::steady_clock::now();
   if (tipoConteudo.find("application/soap+xml") == std::string::npos)
     return {415, "SOAP 1.2 esperado (application/soap+xml)"};
@@ -126,7 +126,7 @@ Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& 
   }
   const long duracao = static_cast<long>(
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio).count());
-  chamadas_.push_back({servico, conteudo, cStat, duracao});
+  chamadas_.push_back({servico, conteudo, cStat, duracao, cliente});
   return {200, Envelope(servico, resposta)};
 }
 

@@ -17,6 +17,7 @@ struct Chamada {
   std::string pedido;   // the request's content (enviNFe, envEvento, ...)
   int cStat = 0;        // the main status answered
   long duracaoUs = 0;   // time spent answering (rules, schema, signature), for bench/nfe
+  std::string cliente;  // subject of the client certificate the call came with
 };
 
 struct Resposta {
@@ -36,7 +37,8 @@ class SimuladorSefaz {
   explicit SimuladorSefaz(std::string pastaEsquemas);
 
   // One call to /ws/<servico>; `tipoConteudo` must be SOAP 1.2.
-  Resposta Atender(const std::string& servico, const std::string& tipoConteudo, const std::string& corpo);
+  Resposta Atender(const std::string& servico, const std::string& tipoConteudo, const std::string& corpo,
+                   const std::string& cliente = "");
 
   void DefinirModo(Modo modo, int atrasoMs);
   Modo ModoAtual() const;

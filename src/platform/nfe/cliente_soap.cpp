@@ -2,13 +2,14 @@
 
 #include <curl/curl.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
-#include <mutex>
-
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
@@ -52,11 +53,10 @@ struct Confianca {
   X509_STORE* loja = nullptr;
 };
 
-X509_STORE* LojaConfianca(const std::string& cadeiaExtra) {
+X509_STORE* LojaConfianca(const std::string& extra) {
   // Never destroyed: calls may be in flight while the process ends.
   static auto* guarda = new std::mutex;
   static auto* atual = new Confianca;
-  std::string extra = cadeiaExtra.empty() ? "" : LerArquivo(cadeiaExtra);
   std::lock_guard trava(*guarda);
   if (!atual->loja || atual->chave != extra) {
     X509_STORE* loja = X509_STORE_new();
@@ -101,6 +101,62 @@ CURLSH* Compartilhado() {
   return compartilhado;
 }
 
+// Connections to SEFAZ stay open between calls. A handle keeps its
+// connection, so an idle handle is kept for the next call with the same
+// certificate, trust and proxy: such a call skips the TCP and TLS set-up,
+// whose key loading and handshake cost more than the rest of the call. A
+// handle whose call failed is closed, never kept.
+class HandlesOcios {
+ public:
+  static constexpr size_t Maximo = 8;
+
+  std::unique_ptr<CURL, LiberaCurl> Tomar(const std::string& chave) {
+    {
+      std::lock_guard trava(guarda_);
+      auto it = livres_.find(chave);
+      if (it != livres_.end()) {
+        std::unique_ptr<CURL, LiberaCurl> handle(it->second);
+        livres_.erase(it);
+        curl_easy_reset(handle.get());  // options go, the open connection stays
+        return handle;
+      }
+    }
+    return std::unique_ptr<CURL, LiberaCurl>(curl_easy_init());
+  }
+
+  void Devolver(const std::string& chave, std::unique_ptr<CURL, LiberaCurl> handle) {
+    std::unique_ptr<CURL, LiberaCurl> sobra;
+    std::lock_guard trava(guarda_);
+    if (livres_.size() >= Maximo) {
+      sobra.reset(livres_.begin()->second);
+      livres_.erase(livres_.begin());
+    }
+    livres_.emplace(chave, handle.release());
+  }
+
+ private:
+  std::mutex guarda_;
+  std::multimap<std::string, CURL*> livres_;
+};
+
+HandlesOcios& Ocios() {
+  // Never destroyed: calls may be in flight while the process ends.
+  static auto* ocios = new HandlesOcios;
+  return *ocios;
+}
+
+// What a kept connection was opened with, as a digest (the key stays out of
+// the table's keys).
+std::string ChaveConexao(const ConexaoSefaz& conexao, const std::string& cadeiaExtra) {
+  const std::string texto = conexao.certificadoPem + '\0' + conexao.chavePem + '\0' + cadeiaExtra + '\0' +
+                            conexao.proxyServidor + '\0' + conexao.proxyPorta + '\0' + conexao.proxyUsuario +
+                            '\0' + conexao.proxySenha;
+  unsigned char resumo[EVP_MAX_MD_SIZE];
+  unsigned int tamanho = 0;
+  EVP_Digest(texto.data(), texto.size(), resumo, &tamanho, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<char*>(resumo), tamanho);
+}
+
 xmlNode* PrimeiroElemento(xmlNode* no) {
   for (no = no ? no->children : nullptr; no; no = no->next)
     if (no->type == XML_ELEMENT_NODE) return no;
@@ -137,7 +193,9 @@ DocumentoXml ConteudoSoap(xmlDoc* envelope) {
 DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& url, const std::string& servico,
                                 const std::string& operacao, const std::string& dadosXml) {
   CurlIniciado();
-  std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());
+  const std::string cadeiaExtra = conexao.cadeiaExtra.empty() ? "" : LerArquivo(conexao.cadeiaExtra);
+  const std::string chaveConexao = ChaveConexao(conexao, cadeiaExtra);
+  std::unique_ptr<CURL, LiberaCurl> curl = Ocios().Tomar(chaveConexao);
   if (!curl) throw EZandrino("Falha ao iniciar o cliente HTTP");
   CURL* c = curl.get();
   const std::string envelope = EnvelopeSoap(servico, dadosXml);
@@ -145,7 +203,7 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
                            servico + "/" + operacao + "\"";
   curl_slist* cabecalhos = curl_slist_append(nullptr, tipo.c_str());
   // The system's trust store plus the ICP-Brasil chain the shop installs.
-  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(LojaConfianca(conexao.cadeiaExtra), X509_STORE_free);
+  std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> loja(LojaConfianca(cadeiaExtra), X509_STORE_free);
   curl_blob blobCert{const_cast<char*>(conexao.certificadoPem.data()), conexao.certificadoPem.size(), CURL_BLOB_COPY};
   curl_blob blobChave{const_cast<char*>(conexao.chavePem.data()), conexao.chavePem.size(), CURL_BLOB_COPY};
   Recebido recebido;
@@ -192,6 +250,7 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
     std::string motivo = *erroCurl ? erroCurl : curl_easy_strerror(resultado);
     throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): " + motivo);
   }
+  Ocios().Devolver(chaveConexao, std::move(curl));
   DocumentoXml resposta;
   try {
     resposta = LerXmlSeguro(recebido.corpo);
