@@ -3,6 +3,8 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
+#include <mutex>
+#include <optional>
 
 #include "cfe/montagem_cfe.h"
 #include "host/core/programa.h"
@@ -11,6 +13,7 @@
 #include "host/integration/documentos.h"
 #include "host/integration/funcao_class.h"
 #include "host/integration/texto.h"
+#include "host/json/mapeador.h"
 #include "host/json/mensagem.h"
 #include "host/settings/settings.h"
 #include "host/web_api/conexao_rest.h"
@@ -148,6 +151,30 @@ std::string TControllerCFE::EnviarAoBackOffice(const std::string& corpo, const s
   return api.response();
 }
 
+std::optional<RespostaSAT> TControllerCFE::RetomarVendaPendente(const std::string& marcador) {
+  // One attempt at a time takes a pending sale over.
+  static std::mutex guarda;
+  std::lock_guard trava(guarda);
+  TGerarCFE anterior;
+  try {
+    DeJson(LerArquivo(marcador), anterior);
+  } catch (const std::exception&) {
+    throw EZandrino("CFE já Emitido!");
+  }
+  // Issued, or still on its way: never sent again.
+  if (!anterior.FChaveCFE.empty() || anterior.FNumeroSessao <= 0) throw EZandrino("CFE já Emitido!");
+  const RespostaSAT r = Componente().ConsultarNumeroSessao(anterior.FNumeroSessao);
+  if (!r.TemRetorno())
+    throw EZandrino("O SAT ainda não informou como terminou a venda enviada na sessão " +
+                    std::to_string(anterior.FNumeroSessao) + ". Tente novamente.");
+  // This attempt owns the record now; a parallel one finds it on its way.
+  TGerarCFE emCurso;
+  emCurso.FId = anterior.FId;
+  GravarArquivoAtomico(marcador, ParaTextoJson(emCurso) + "\n");
+  if (r.codigoRetorno == 6000 && r.numeroSessao == anterior.FNumeroSessao) return r;
+  return std::nullopt;  // the device did not issue it: send it now
+}
+
 std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string& aUsuario, const std::string&) {
   CriarPasta(PastaPrograma() + "CFE");
   TGerarCFE gerar;
@@ -156,18 +183,34 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
   // touched, so a second request for the same record finds it whether the
   // first still runs or has finished.
   const std::string marcador = DiretorioIntegracao(TTipoArquivo::taCFE) + NomeMarcador(FCFE.FId);
+  std::optional<RespostaSAT> jaEmitida;
   if (!integracao_detalhe::GravarNovoArquivo(marcador, ParaTextoJson(gerar) + "\n"))
-    throw EZandrino("CFE já Emitido!");
+    jaEmitida = RetomarVendaPendente(marcador);
   bool emitido = false;
+  int sessaoIncerta = 0;
   try {
     ComponenteSAT& sat = Componente();
-    if (sat.UltimaResposta().codigoRetorno != 8000 && sat.ConsultarSAT().codigoRetorno != 8000)
+    if (!jaEmitida && sat.UltimaResposta().codigoRetorno != 8000 && sat.ConsultarSAT().codigoRetorno != 8000)
       throw EZandrino(kSemResposta);
     const IdentidadesCFe identidades = Identidades(FCFE, FConfigCFE, FArqIni, FMFE);
     const VendaSAT venda = MontarVendaSAT(FCFE, FConfigCFE, identidades, FMFE);
     const std::string xml = XmlVendaSAT(venda);
-    if (sat.UltimaResposta().codigoRetorno != 8000) throw EZandrino(kSemResposta);
-    const RespostaSAT r = sat.EnviarDadosVenda(xml);
+    RespostaSAT r;
+    if (jaEmitida) {
+      r = *jaEmitida;
+    } else {
+      if (sat.UltimaResposta().codigoRetorno != 8000) throw EZandrino(kSemResposta);
+      // From here on, a call without an answer leaves the outcome open: the
+      // device may have issued the CF-e all the same.
+      sessaoIncerta = -1;
+      try {
+        r = sat.EnviarDadosVenda(xml);
+      } catch (...) {
+        sessaoIncerta = sat.UltimaSessao();
+        throw;
+      }
+      sessaoIncerta = r.TemRetorno() ? 0 : sat.UltimaSessao();
+    }
     const DadosCFeSAT dados = DadosCFe(r);
     if (r.codigoRetorno != 6000 || dados.assinaturaQRCODE.empty()) throw FalhaDispositivo(MensagemDispositivo(r));
     emitido = true;
@@ -193,7 +236,7 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     gerar.FXml = Base64(xml);
     gerar.FEmpresa = aEmpresa;
     gerar.FUsuario = aUsuario;
-    gerar.FNumeroSessao = sat.UltimaSessao();
+    gerar.FNumeroSessao = jaEmitida ? r.numeroSessao : sat.UltimaSessao();
 
     // The device's files: sent data and authorised CF-e.
     const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
@@ -216,8 +259,17 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     return ParaTextoJson(gerar);
   } catch (const std::exception& erro) {
     // A CF-e the device issued keeps its marker: issuing it again would make
-    // a second fiscal document for the same sale.
-    if (!emitido) DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
+    // a second fiscal document for the same sale. A sale sent without an
+    // answer keeps it too, with its session, so that the next attempt asks
+    // the device how that session ended before sending anything.
+    if (!emitido && sessaoIncerta > 0) {
+      TGerarCFE pendente;
+      pendente.FId = FCFE.FId;
+      pendente.FNumeroSessao = sessaoIncerta;
+      GravarArquivoAtomico(marcador, ParaTextoJson(pendente) + "\n");
+    } else if (!emitido) {
+      DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
+    }
     TConexaoREST api;
     api.ConectaAPI(EnderecoAPIWeb("/quelmar/controleedicao/v1/controleedicao?"), "",
                    {"TELA", "VALOR", "USUARIO"}, {"IMPRESSAOCFE", std::to_string(FCFE.FId), aUsuario},

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cfe/config_cfe.h"
@@ -49,6 +50,11 @@ class TControllerCFE {
 
  private:
   ComponenteSAT& Componente();
+  // A record whose sale went to the device without an answer: asks the
+  // device how that session ended. The device's answer when it issued the
+  // CF-e; empty when it did not (the sale is then sent again). Raises
+  // "CFE já Emitido!" for a record issued or on its way.
+  std::optional<RespostaSAT> RetomarVendaPendente(const std::string& marcador);
   IntegradorMFE Integrador() const;
   std::string EnviarAoBackOffice(const std::string& corpo, const std::vector<std::string>& nomes,
                                  const std::vector<std::string>& valores, int metodo, bool examinar);

@@ -32,6 +32,40 @@ TEST_F(FixtureFalhas, DispositivoMudoEsgotaOTempo) {
   EXPECT_EQ(Emitir(Cfe(2)).status, 200);
 }
 
+// A sale the device took but answered too late: the next attempt asks the
+// device how that session ended instead of sending the sale again.
+TEST_F(FixtureFalhas, VendaSemRespostaNaoSaiDuasVezes) {
+  auto emitidos = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(PastaSat()))
+      n += e.path().filename().string().rfind("CFe", 0) == 0;
+    return n;
+  };
+  struct Caso {
+    const char* nome;
+    const char* erro;  // the device's scripted outcome ("" issues)
+    int id;
+  } casos[] = {{"issued meanwhile", "", 40}, {"refused meanwhile", "6010 1009", 41}};
+  Iniciar();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const int antes = emitidos();
+    Config("CFE", "TimeOutSAT", "1");
+    if (*c.erro) Chave("erro", c.erro);
+    Chave("resposta_atrasada");
+    auto r = Emitir(Cfe(c.id));
+    EXPECT_EQ(r.status, 400);
+    EXPECT_NE(Mensagem(r).find("não respondeu em 1 s (EnviarDadosVenda"), std::string::npos) << r.corpo;
+    SemChave("resposta_atrasada");
+    SemChave("erro");
+    Config("CFE", "TimeOutSAT", "10");
+    auto retomada = Emitir(Cfe(c.id));
+    ASSERT_EQ(retomada.status, 200) << retomada.corpo;
+    EXPECT_EQ(emitidos(), antes + 1);
+    EXPECT_EQ(Mensagem(Emitir(Cfe(c.id))), "CFE já Emitido!");
+  }
+}
+
 TEST_F(FixtureFalhas, RespostasDoDispositivo) {
   Iniciar();
   struct Caso {

@@ -1,10 +1,12 @@
 // The standard SAT functions (ER SAT 6.1) of the simulated device. Every
 // answer is "sessao|EEEEE|..." as a real device's; the text stays valid until
 // the next call of the same function on the same thread.
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 
 #include "sim_interno.h"
 
@@ -67,6 +69,9 @@ const char* Comando(int sessao, int ff, const char* funcao, F&& corpo) {
     resposta = Padrao(sessao, ff, 99, std::string("Erro desconhecido: ") + e.what());
   }
   if (ff == 6 || ff == 7) Gravar("respostas/" + std::to_string(sessao), resposta);
+  // A late answer: done and kept, but the caller waits while the switch is on.
+  if (ff == 6 || ff == 7)
+    while (Existe("resposta_atrasada")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   // Another session's number on the answer (kept right for ConsultarNumeroSessao).
   if ((ff == 6 || ff == 7) && Existe("sessao_trocada")) {
     Remover("sessao_trocada");
