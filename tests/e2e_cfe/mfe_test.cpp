@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 
 #include "fixture_cfe.h"
@@ -106,6 +107,17 @@ TEST_F(FixtureMFE, EmissaoPeloIntegrador) {
   EXPECT_NE(xml.find("<IE>111111111111</IE>"), std::string::npos) << xml;
   // The device was reached through the integrador.
   EXPECT_NE(LerTexto(PastaSat() + "/sat.log").find("EnviarDadosVenda"), std::string::npos);
+}
+
+// Without the integrador's folders an MFE is driven through the maker's
+// library, libmfe.so in the program folder.
+TEST_F(FixtureCFe, MfePelaBibliotecaDaPastaDoPrograma) {
+  std::filesystem::create_symlink(SAT_SIM_LIB, servico_.Pasta() + "/libmfe.so");
+  Config("CFE", "DLLSAT", "/nao/usada/libsat.so");
+  Iniciar();
+  auto r = Requisitar("PUT", "/cfe/cfe?EMPRESA=7&USUARIO=ana&PARAMETRO=2", Cfe(60).dump());
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  EXPECT_EQ(nlohmann::json::parse(r.corpo)["chaveCFE"].get<std::string>().size(), 44u) << r.corpo;
 }
 
 }  // namespace
