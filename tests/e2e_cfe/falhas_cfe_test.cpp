@@ -66,6 +66,16 @@ TEST_F(FixtureFalhas, VendaSemRespostaNaoSaiDuasVezes) {
   }
 }
 
+// A device call that never returns holds no one up at exit.
+TEST_F(FixtureFalhas, ChamadaPresaNoDispositivoNaoSeguraOFim) {
+  Config("CFE", "TimeOutSAT", "1");
+  Iniciar();
+  Chave("silencioso");
+  EXPECT_EQ(Emitir(Cfe(50)).status, 400);
+  EXPECT_EQ(servico_.EncerrarServico(), 0);
+  SemChave("silencioso");
+}
+
 TEST_F(FixtureFalhas, RespostasDoDispositivo) {
   Iniciar();
   struct Caso {
