@@ -65,6 +65,13 @@ void AmbienteNfe::PararSefaz() {
   if (sim_.Pid()) sim_.Encerrar(5000);
 }
 
+std::string AmbienteNfe::PortaSefaz() const {
+  std::ifstream arquivo(pastaSim + "/porta");
+  std::string porta;
+  arquivo >> porta;
+  return porta;
+}
+
 void AmbienteNfe::IniciarServico() { ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico(); }
 
 void AmbienteNfe::InstalarCertificado(const std::string& origem, const std::string& nome, const std::string& senha) {

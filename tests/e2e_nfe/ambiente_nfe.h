@@ -34,6 +34,7 @@ class AmbienteNfe {
 
   // Simulator switches and recorded calls.
   void ModoSefaz(const std::string& json);
+  std::string PortaSefaz() const;
   nlohmann::json ChamadasSefaz();
 
   // Company records (JSON text) for the two fixture notes.

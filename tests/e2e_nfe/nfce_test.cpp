@@ -7,6 +7,8 @@
 #include <regex>
 
 #include "ambiente_nfe.h"
+#include "host/settings/settings.h"
+#include "proxy_connect.h"
 
 namespace zandrino::teste {
 namespace {
@@ -90,6 +92,28 @@ TEST_F(Nfce, ConexaoMantidaNaoServeAOutroCertificado) {
   const char* esperados[] = {"EMPRESA TESTE LTDA", "OUTRA EMPRESA LTDA", "EMPRESA TESTE LTDA"};
   for (size_t i = 0; i < 3; ++i)
     EXPECT_NE(std::string(chamadas[i]["cliente"]).find(esperados[i]), std::string::npos) << chamadas[i]["cliente"];
+}
+
+// The shop's proxy (quelmar.ini, section Proxy, read at start) carries the
+// calls to SEFAZ, with its credentials.
+TEST(NfceProxy, ChamadasPassamPeloProxyDaLoja) {
+  ProxyConnect proxy;
+  AmbienteNfe ambiente;
+  ambiente.IniciarSefaz();
+  const std::string quelmar = ambiente.servico.Pasta() + "/quelmar.ini";
+  zandrino::GravarIni("Proxy", "servidor", "127.0.0.1", quelmar);
+  zandrino::GravarIni("Proxy", "porta", std::to_string(proxy.Porta()), quelmar);
+  zandrino::GravarIni("Proxy", "usuario", "loja", quelmar);
+  zandrino::GravarIni("Proxy", "senha", "s3nha", quelmar);
+  ambiente.IniciarServico();
+  json corpo = {{"lote_nfce", "17"}, {"xML", NotaNfce("41", "20000001")}, {"fatura", "F1"}, {"serie", "1"}, {"tipo", "V"}};
+  auto r = ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce()}}), corpo.dump());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  auto tuneis = proxy.Tuneis();
+  ASSERT_EQ(tuneis.size(), 1u);
+  EXPECT_EQ(tuneis[0].destino, "127.0.0.1:" + ambiente.PortaSefaz());
+  EXPECT_EQ(tuneis[0].autorizacao, "Basic bG9qYTpzM25oYQ==");  // loja:s3nha
 }
 
 TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
