@@ -116,6 +116,33 @@ TEST(NfceProxy, ChamadasPassamPeloProxyDaLoja) {
   EXPECT_EQ(tuneis[0].autorizacao, "Basic bG9qYTpzM25oYQ==");  // loja:s3nha
 }
 
+// Ambiente=1 takes the production section of the table; anything else the
+// homologation one. Here the homologation addresses lead nowhere.
+TEST_F(Nfce, ProducaoUsaASecaoDeProducaoDaTabela) {
+  const std::string arquivo = ambiente.servico.Pasta() + "/servicos-nfe.ini";
+  std::string tabela = LerTexto(arquivo);
+  const size_t inicio = tabela.find("[PR-2-65]");
+  ASSERT_NE(inicio, std::string::npos);
+  const size_t fim = tabela.find("\n[", inicio + 1);
+  std::string secao = tabela.substr(inicio, fim - inicio);
+  secao = std::regex_replace(secao, std::regex("https://127\\.0\\.0\\.1:[0-9]+"), "https://127.0.0.1:9");
+  tabela.replace(inicio, fim - inicio, secao);
+  { std::ofstream(arquivo, std::ios::trunc) << tabela; }
+  struct Caso {
+    const char* ambiente;
+    int status;
+  } casos[] = {{"1", 200}, {"2", 400}, {"", 400}};
+  int cNF = 30000001;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string("Ambiente=") + c.ambiente);
+    ambiente.Nfce("Ambiente", c.ambiente);
+    auto r = Emitir(NotaNfce("41", std::to_string(cNF++)));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.status) << r->body;
+    if (c.status == 400) EXPECT_NE(r->body.find("127.0.0.1:9"), std::string::npos) << r->body;
+  }
+}
+
 TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
   ASSERT_EQ(Emitir(NotaNfce("41", "81782249"))->status, 200);
   // The same key again: 204 without protocol.
