@@ -144,7 +144,8 @@ serasa::TRetornoConsulta TfmOrvalde::ExibirConsulta(const std::string& pDocto, c
   raise();
   activateWindow();
   if (exec() == QDialog::Accepted) {
-    retorno.rcMensagem = mmRetornoConsulta_->toPlainText().toStdString();
+    // The memo keeps lines apart with LF; the result's lines end in CR LF.
+    retorno.rcMensagem = mmRetornoConsulta_->toPlainText().replace("\n", "\r\n").toStdString();
     retorno.rcOK = true;
   }
   return retorno;
@@ -190,7 +191,8 @@ void TfmOrvalde::AoTerminar(const serasa::ResultadoConsulta& resultado, int prod
   if (resultado.interrompida) return;
   mmRetornoConsulta_->clear();
   if (resultado.retorno.rcOK) {
-    mmRetornoConsulta_->setPlainText(QString(kProdutos[produto]) + "\r\n" + Q(resultado.retorno.rcMensagem));
+    QString texto = QString(kProdutos[produto]) + "\n" + Q(resultado.retorno.rcMensagem);
+    mmRetornoConsulta_->setPlainText(texto.replace("\r\n", "\n"));
     bConsultaOK_ = true;
   }
   btConfirmar_->setEnabled(resultado.retorno.rcOK);
