@@ -67,7 +67,12 @@ TfmOrvalde::TfmOrvalde(QWidget* dono) : QDialog(dono, Qt::Dialog | Qt::WindowSta
   edDocto_ = new QLineEdit(this);
   edDocto_->setObjectName("edDocto");
   edDocto_->setAlignment(Qt::AlignRight);
-  connect(edDocto_, &QLineEdit::textChanged, this, [this] { btConfirmar_->setEnabled(false); });
+  // A result belongs to the document it was asked for: another document
+  // cannot be confirmed with it, and asking for it is no second payment.
+  connect(edDocto_, &QLineEdit::textChanged, this, [this] {
+    btConfirmar_->setEnabled(false);
+    bConsultaOK_ = false;
+  });
   auto* lbl1 = new QLabel("Estado:", this);
   lbl1->setObjectName("lbl1");
   lblUF_ = new QLabel(this);

@@ -321,6 +321,7 @@ TEST_F(JanelaSerasaTest, FailuresShowTheirBoxAndKeepTheWindow) {
   const std::vector<CasoFalha> casos = {
       {"wrong password", "12345678909", {{"SENHA", "errada"}}, "Atenção", "Consulta inválida!\r\nUsuário ou senha inválidos"},
       {"not found", "00000000000", {}, "Atenção", "Consulta inválida!\r\nDocumento não encontrado"},
+      {"answer without its result", "55555555555", {}, "Atenção", "Consulta inválida!\r\n"},
       {"fault", "11111111111", {}, "Erro",
        "Houve uma problema ao tentar realizar a consulta.\r\nServiço do integrador indisponível"},
       {"slow", "22222222222", {}, "Erro", "Houve uma problema ao tentar realizar a consulta.\r\nFalha na comunicação"},
@@ -370,6 +371,7 @@ TEST_F(JanelaSerasaTest, AsksBeforePayingTwice) {
     // Editing the document disables Confirmar.
     janela.findChild<QLineEdit*>("edDocto")->setText("98765432100");
     EXPECT_FALSE(ConfirmarHabilitado(janela));
+    EXPECT_FALSE(janela.ConsultaOK());
   });
   EXPECT_EQ(depois, antes);
   EXPECT_EQ(chamadasDepois, chamadasAntes);

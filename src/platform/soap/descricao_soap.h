@@ -191,6 +191,8 @@ class Tabela {
         for (xmlNode* filho = no->children; filho; filho = filho->next) {
           if (filho->type != XML_ELEMENT_NODE) continue;
           if (std::string_view(reinterpret_cast<const char*>(filho->name)) != Item::kNomeTipo) continue;
+          // A nil item (lists of nillable items) is no item at all.
+          if (detalhe::Nulo(filho)) continue;
           detalhe::LerCampos(&valor.emplace_back(), Item::Descricao().Campos(), filho);
         }
       } else {

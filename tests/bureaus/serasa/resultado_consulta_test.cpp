@@ -135,11 +135,14 @@ TEST(Resultado, AnswerWithUnknownElementsIsRead) {
       "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
       "<CredNetResponse xmlns=\"SOAWebServices\"><CredNetResult><Novo><X>1</X></Novo><Nome>JOSE</Nome>"
       "<PendenciasProtestos><Protestos><Valor>3</Valor></Protestos></PendenciasProtestos>"
+      "<PendenciasFinanceiras><PendenciasFinanceiras xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xsi:nil=\"true\"/></PendenciasFinanceiras>"
       "<PendenciasBacen xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\"/>"
       "<Status>true</Status></CredNetResult></CredNetResponse></soap:Body></soap:Envelope>";
   const CredNet r = soap::LerResposta<CredNet>(envelope, "CredNet");
   EXPECT_EQ(r.FNome, "JOSE");
   ASSERT_EQ(r.FPendenciasProtestos.size(), 1u);
+  EXPECT_TRUE(r.FPendenciasFinanceiras.empty()) << "a nil item is no item";
   EXPECT_EQ(Resultado(r).retorno.rcMensagem, "NOME = [JOSE]\r\n");
 }
 
