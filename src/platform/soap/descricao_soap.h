@@ -164,6 +164,7 @@ class Tabela {
     campo.nome = nome;
     campo.escrever = [membro, presenca, nome = std::string(nome)](const void* objeto, xmlNode* dono, xmlNs* ns) {
       const M& valor = static_cast<const T*>(objeto)->*membro;
+      (void)presenca;  // only text fields use it
       if constexpr (detalhe::EhOpcional<M>::value) {
         if (!valor) return;
         xmlNode* filho = detalhe::NovoFilho(dono, ns, nome, nullptr);
