@@ -122,6 +122,16 @@ if ! grep -q '^\[BOAVISTA_CDL\]' "$INI"; then
   printf 'WSDLCONSULTA=http://127.0.0.1:%s/consulta?wsdl\nURLCONSULTA=http://127.0.0.1:%s/consulta\n' \
     "$BUREAU_PORT" "$BUREAU_PORT" >> "$INI"
 fi
+# The Serasa integrator and the SCC service on the same bureau-sim (passwords
+# segredo-serasa and segredo-scc); the connectivity check asks bureau-sim too.
+if ! grep -q '^\[CONSULTA_SERASA\]' "$INI"; then
+  printf '\n[CONSULTA_SERASA]\nEMAIL=loja@example.com\nSENHA=segredo-serasa\nURL=http://127.0.0.1:%s\n' \
+    "$BUREAU_PORT" >> "$INI"
+  printf 'TESTECONEXAO=http://127.0.0.1:%s/__sim/chamadas\n' "$BUREAU_PORT" >> "$INI"
+fi
+if ! grep -q '^\[SERASA_SCC\]' "$INI"; then
+  printf '\n[SERASA_SCC]\nURL=http://127.0.0.1:%s/scc/\nUSUARIO=loja-scc\nSENHA=segredo-scc\n' "$BUREAU_PORT" >> "$INI"
+fi
 SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$HOME_DIR/sefaz-sim/porta" ] && break; sleep 0.1; done

@@ -2,6 +2,8 @@
 
 #include "app/cheque_ecf.h"
 #include "bureaus/scpc/rotas_boavista_scpc.h"
+#include "bureaus/scc/rotas_scc.h"
+#include "bureaus/serasa/rotas_serasa.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "cfe/rotas_cfe.h"
 #include "fiscal_printer/rotas_cupom.h"
@@ -20,6 +22,8 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasServico(rotas);
   RegistrarRotasIniBureaus(rotas);
   RegistrarRotasBoaVistaSCPC(rotas);
+  RegistrarRotasSerasa(rotas);
+  RegistrarRotasSCC(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);

@@ -15,6 +15,7 @@
 
 #include "gui/aviso_tef_qt.h"
 #include "gui/despacho_janela.h"
+#include "gui/janela_consulta_serasa.h"
 #include "gui/janela_principal.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
@@ -94,6 +95,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   auto despacho = std::make_shared<DespachoJanela>();
   auto operador = std::make_shared<OperadorQt>(despacho);
   DefinirOperador(operador);
+  OferecerJanelaConsultaSerasa(despacho);
 
   int codigo = 0;
   {
@@ -117,6 +119,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
     janela.showMinimized();
     if (!janela.Encerrada()) codigo = aplicacao.exec();
     DefinirAviso(nullptr);
+    RetirarJanelaConsultaSerasa();
     despacho->Encerrar();
     aviso->FecharJanelas();
     DefinirOperador(std::make_shared<OperadorSemJanela>());

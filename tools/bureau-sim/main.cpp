@@ -1,7 +1,10 @@
-// bureau-sim: our own CDL consultation service on loopback, for tests and
-// scripts/run.sh. It serves ConsultarSCPC in SOAP 1.1 at /consulta (its
-// service description at GET /consulta?wsdl) and answers by rules on the
-// password and the document; every request is recorded (GET /__sim/chamadas).
+// bureau-sim: our own credit bureaus on loopback, for tests and
+// scripts/run.sh. It serves the CDL services (ConsultarSCPC in SOAP 1.1 at
+// /consulta, its service description at GET /consulta?wsdl, and the
+// maintenance service at /manutencao), the Serasa integrator's four services
+// at their production paths (serasa_sim.cpp) and the SCC JSON service under
+// /scc/ (scc_sim.cpp). Each answers by rules on the password and the
+// document; every request is recorded (GET /__sim/chamadas).
 #include <httplib.h>
 #include <signal.h>
 
@@ -19,6 +22,7 @@
 #include "bureaus/scpc/tipos_cdl.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/soap/cliente_soap.h"
+#include "simuladores.h"
 
 namespace {
 
@@ -33,6 +37,9 @@ constexpr const char* kUso =
     "  44444444444 o CPF 12345678909 com elementos desconhecidos a mais.\n"
     "  Manutenção: 55555555555 recusada, 66666666666 sucesso com um branco a mais,\n"
     "  77777777777 resposta sem mensagens; outros: MANUTENCAO REALIZADA COM SUCESSO.\n"
+    "  Serasa (integrador): senha segredo-serasa; 00000000000 não encontrado, 11111111111 falha SOAP,\n"
+    "  22222222222 lento, 33333333333 não é XML, 44444444444 elementos a mais, 55555555555 sem resultado.\n"
+    "  SCC (/scc/): logon loja-scc, senha segredo-scc; relatos em respostas/scc/<cnpj>.json.\n"
     "  GET /__sim/chamadas lista os pedidos recebidos.\n";
 
 constexpr const char* kNamespace = "http://tempuri.org/";
@@ -189,6 +196,16 @@ int main(int argc, char** argv) {
     if (documento == "77777777777") resultado.clear();
     resposta.set_content(Envelope(operacao, resultado, kSoap12), "application/soap+xml; charset=utf-8");
   });
+  const auto registrar = [&](const httplib::Request& pedido) {
+    std::lock_guard<std::mutex> guarda(trava);
+    chamadas.push_back({{"caminho", pedido.path},
+                        {"soapAction", pedido.get_header_value("SOAPAction")},
+                        {"contentType", pedido.get_header_value("Content-Type")},
+                        {"authorization", pedido.get_header_value("Authorization")},
+                        {"corpo", pedido.body}});
+  };
+  bureau_sim::RegistrarSerasa(servidor, registrar);
+  bureau_sim::RegistrarSCC(servidor, registrar, respostas);
   servidor.Get("/__sim/chamadas", [&](const httplib::Request&, httplib::Response& resposta) {
     std::lock_guard<std::mutex> guarda(trava);
     resposta.set_content(chamadas.dump(), "application/json");

@@ -209,7 +209,7 @@ std::string Postar(IClienteHttp& cliente, const ServicoSoap& servico, const std:
   pedido.url = servico.endereco;
   pedido.corpo = envelope;
   pedido.timeoutMs = servico.timeoutMs;
-  const std::string acao = servico.espacoNomes + operacao;
+  const std::string acao = (servico.prefixoAcao.empty() ? servico.espacoNomes : servico.prefixoAcao) + operacao;
   if (servico.versao == VersaoSoap::Soap11) {
     pedido.cabecalhos = {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", "\"" + acao + "\""}};
   } else {

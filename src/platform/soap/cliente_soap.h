@@ -23,6 +23,9 @@ enum class VersaoSoap { Soap11, Soap12 };
 struct ServicoSoap {
   std::string endereco;         // endpoint address
   std::string espacoNomes;      // namespace URI of the operations and types
+  // The SOAP action is this prefix followed by the operation's name; empty:
+  // the namespace is the prefix (services whose namespace ends in "/").
+  std::string prefixoAcao;
   VersaoSoap versao = VersaoSoap::Soap11;
   long timeoutMs = 20000;       // whole call, connection included
   // Receive the complete outgoing message and the complete answer (message logs).

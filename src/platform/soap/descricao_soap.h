@@ -6,11 +6,13 @@
 //   static constexpr const char* kNomeTipo = "...";   // its element name inside a list
 //   static const Tabela<T>& Descricao();               // its fields
 // Field kinds: std::string, int32_t, int64_t, bool, Decimal, an enum with
-// NomesEnum<E>, std::optional<U> of a described type, std::vector<U> of one.
+// NomesEnum<E>, std::optional<U> or Caixa<U> of a described type,
+// std::vector<U> of one.
 #include <libxml/tree.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,34 @@ struct Decimal {
 template <class E>
 struct NomesEnum {
   static const std::vector<const char*>& Nomes() { return NomesDe(E{}); }
+};
+
+// An optional object field on a cycle of types (a user holds its device and
+// the device its user), where std::optional would make the type infinite:
+// held by pointer, copied deeply, used like std::optional.
+template <class T>
+class Caixa {
+ public:
+  using value_type = T;
+  Caixa() = default;
+  Caixa(const Caixa& outra) : valor_(outra.valor_ ? std::make_unique<T>(*outra.valor_) : nullptr) {}
+  Caixa(Caixa&&) noexcept = default;
+  Caixa& operator=(const Caixa& outra) {
+    if (this != &outra) valor_ = outra.valor_ ? std::make_unique<T>(*outra.valor_) : nullptr;
+    return *this;
+  }
+  Caixa& operator=(Caixa&&) noexcept = default;
+  ~Caixa() = default;
+  explicit operator bool() const { return valor_ != nullptr; }
+  T& emplace() {
+    valor_ = std::make_unique<T>();
+    return *valor_;
+  }
+  T& operator*() const { return *valor_; }
+  T* operator->() const { return valor_.get(); }
+
+ private:
+  std::unique_ptr<T> valor_;
 };
 
 // Text fields: omitted from a written message when empty, unless Sempre.
@@ -65,6 +95,8 @@ template <class U>
 struct EhOpcional : std::false_type {};
 template <class U>
 struct EhOpcional<std::optional<U>> : std::true_type {};
+template <class U>
+struct EhOpcional<Caixa<U>> : std::true_type {};
 template <class U>
 struct EhLista : std::false_type {};
 template <class U>
@@ -132,6 +164,7 @@ class Tabela {
     campo.nome = nome;
     campo.escrever = [membro, presenca, nome = std::string(nome)](const void* objeto, xmlNode* dono, xmlNs* ns) {
       const M& valor = static_cast<const T*>(objeto)->*membro;
+      (void)presenca;  // only text fields use it
       if constexpr (detalhe::EhOpcional<M>::value) {
         if (!valor) return;
         xmlNode* filho = detalhe::NovoFilho(dono, ns, nome, nullptr);
@@ -159,6 +192,8 @@ class Tabela {
         for (xmlNode* filho = no->children; filho; filho = filho->next) {
           if (filho->type != XML_ELEMENT_NODE) continue;
           if (std::string_view(reinterpret_cast<const char*>(filho->name)) != Item::kNomeTipo) continue;
+          // A nil item (lists of nillable items) is no item at all.
+          if (detalhe::Nulo(filho)) continue;
           detalhe::LerCampos(&valor.emplace_back(), Item::Descricao().Campos(), filho);
         }
       } else {
