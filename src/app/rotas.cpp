@@ -8,6 +8,7 @@
 #include "host/routes/rotas_servico.h"
 #include "peripherals/cheque/rotas_cheque.h"
 #include "peripherals/epc/rotas_epc.h"
+#include "peripherals/ishopp/rotas_ishopp.h"
 #include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/report_pdf/rotas_arquivo.h"
 #include "peripherals/scale/rotas_balanca.h"
@@ -27,6 +28,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasCheque(rotas);
   RegistrarRotasEPC(rotas);
   RegistrarRotasArquivo(rotas);
+  RegistrarRotasIshopp(rotas);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
   RegistrarRotasNFe(rotas);
