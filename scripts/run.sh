@@ -19,7 +19,7 @@ ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim ishopp-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -121,6 +121,11 @@ if ! grep -q '^\[BOAVISTA_CDL\]' "$INI"; then
   printf 'WSDL=http://127.0.0.1:%s/manutencao?wsdl\nURL=http://127.0.0.1:%s/manutencao\n' "$BUREAU_PORT" "$BUREAU_PORT" >> "$INI"
   printf 'WSDLCONSULTA=http://127.0.0.1:%s/consulta?wsdl\nURLCONSULTA=http://127.0.0.1:%s/consulta\n' \
     "$BUREAU_PORT" "$BUREAU_PORT" >> "$INI"
+fi
+# The mall's client program is ishopp-sim, exchanging files in ./run/ishopp.
+mkdir -p "$HOME_DIR/ishopp"
+if ! grep -q '^\[ISHOPP\]' "$INI"; then
+  printf '\n[ISHOPP]\nDIRETORIO=%s\nCLIENTE="%s"\n' "$HOME_DIR/ishopp" "$ROOT/build/tools/ishopp-sim/ishopp-sim" >> "$INI"
 fi
 SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
