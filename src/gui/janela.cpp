@@ -16,6 +16,7 @@
 #include "gui/aviso_tef_qt.h"
 #include "gui/despacho_janela.h"
 #include "gui/janela_principal.h"
+#include "gui/janela_receita_federal.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
 
@@ -85,6 +86,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   // Blocked before Qt starts its own threads, so they all inherit the mask.
   VigiaSinais vigia;
 
+  PrepararNavegadorEmbutido();
   QApplication aplicacao(argc, argv);
   aplicacao.setApplicationName("Zandrino");
   // The window lives hidden in the notification area; closing a message box
@@ -94,6 +96,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   auto despacho = std::make_shared<DespachoJanela>();
   auto operador = std::make_shared<OperadorQt>(despacho);
   DefinirOperador(operador);
+  DefinirJanelaReceitaFederal(std::make_shared<JanelaReceitaFederalQt>(despacho));
 
   int codigo = 0;
   {
@@ -120,6 +123,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
     despacho->Encerrar();
     aviso->FecharJanelas();
     DefinirOperador(std::make_shared<OperadorSemJanela>());
+    DefinirJanelaReceitaFederal(nullptr);
   }
   chave.Parar();
   chave.DescarregarLogAcesso();

@@ -171,5 +171,29 @@ TEST_F(ConsultaCnpjTest, EmptyBodyAndUnreachableReceita) {
   EXPECT_EQ(Json(r).value("mensagem", "").rfind("A Receita Federal não respondeu", 0), 0u) << r->body;
 }
 
+TEST_F(ConsultaCnpjTest, CardRouteWithoutADisplayAnswersAtOnce) {
+  struct Caso {
+    const char* nome;
+    std::string empresa;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"no window to show", AmbienteNfe::EmpresaNfce(),
+       "Consulta na Receita Federal indisponível: não há tela neste computador para mostrar a janela de consulta"},
+      {"EMP_CERT not an object", "{", "The input value is not a valid Object"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto cliente = ambiente_->servico.Cliente();
+    cliente.set_read_timeout(60, 0);
+    const std::string caminho = "/receitafederal/consultareceitafederal" +
+                                Consulta({{"EMP_CERT", c.empresa}, {"CNPJ", "12.345.678/0001-90"}, {"EMPRESA", "1"}});
+    auto r = cliente.Get(caminho.c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(r->body, c.mensagem);
+  }
+}
+
 }  // namespace
 }  // namespace zandrino::teste

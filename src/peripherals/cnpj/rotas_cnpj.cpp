@@ -2,6 +2,7 @@
 
 #include "host/http/parametros_rota.h"
 #include "peripherals/cnpj/controller_cliente.h"
+#include "peripherals/cnpj/controller_receita_federal.h"
 
 namespace zandrino {
 namespace {
@@ -24,8 +25,21 @@ void ConsultaCNPJ(Requisicao& requisicao, Resposta& resposta) {
   });
 }
 
+// Query EMP_CERT (the company, JSON), CNPJ and EMPRESA (not used). The
+// request waits while the user works in the card window.
+void ConsultaReceitaFederal(Requisicao& requisicao, Resposta& resposta) {
+  ExecutarProtegido(requisicao, resposta, [&] {
+    TEmpresa empresa;
+    DeJson(requisicao.Parametro("EMP_CERT"), empresa);
+    resposta.EnviarJson(TControllerReceitaFederal().ConsultaReceitaFederal(requisicao.Parametro("CNPJ"), empresa), 200);
+  });
+}
+
 }  // namespace
 
-void RegistrarRotasCNPJ(TabelaRotas& rotas) { rotas.Registrar("POST", "cliente", "consultacnpj", ConsultaCNPJ); }
+void RegistrarRotasCNPJ(TabelaRotas& rotas) {
+  rotas.Registrar("POST", "cliente", "consultacnpj", ConsultaCNPJ);
+  rotas.Registrar("GET", "receitafederal", "consultareceitafederal", ConsultaReceitaFederal);
+}
 
 }  // namespace zandrino

@@ -3,7 +3,7 @@
 
 namespace zandrino {
 
-// POST /cliente/consultacnpj.
+// POST /cliente/consultacnpj and GET /receitafederal/consultareceitafederal.
 void RegistrarRotasCNPJ(TabelaRotas& rotas);
 
 }  // namespace zandrino
