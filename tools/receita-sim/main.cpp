@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -11,12 +12,15 @@
 
 int main(int argc, char** argv) {
   std::string arquivoPorta;
+  int porta = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string nome = argv[i];
     if (nome == "--port-file" && i + 1 < argc) {
       arquivoPorta = argv[++i];
+    } else if (nome == "--port" && i + 1 < argc) {
+      porta = std::atoi(argv[++i]);
     } else {
-      std::fputs("uso: receita-sim [--port-file F]\n  ouve numa porta livre de 127.0.0.1.\n", stderr);
+      std::fputs("uso: receita-sim [--port N] [--port-file F]\n  ouve em 127.0.0.1 (sem --port, numa porta livre).\n", stderr);
       return 2;
     }
   }
@@ -26,7 +30,7 @@ int main(int argc, char** argv) {
   sigaddset(&sinais, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &sinais, nullptr);  // before the server's threads start
   try {
-    zandrino::sim::SimuladorReceita simulador;
+    zandrino::sim::SimuladorReceita simulador(porta);
     std::printf("receita-sim escutando em %s (captcha %s)\n", simulador.Endereco().c_str(),
                 zandrino::sim::SimuladorReceita::kCaptcha);
     std::fflush(stdout);

@@ -36,7 +36,7 @@ std::string Pagina(const std::string& titulo, const std::string& corpo) {
 
 }  // namespace
 
-SimuladorReceita::SimuladorReceita() {
+SimuladorReceita::SimuladorReceita(int porta) {
   const std::string pasta = kPasta;
   servidor_.Get(pasta + "Cnpjreva_Solicitacao.asp", [this](const httplib::Request& pedido, httplib::Response& resposta) {
     Registrar(pedido);
@@ -100,8 +100,11 @@ SimuladorReceita::SimuladorReceita() {
     }
     resposta.set_content(PaginaComprovante(cnpj), "text/html; charset=utf-8");
   });
-  porta_ = servidor_.bind_to_any_port("127.0.0.1");
-  if (porta_ <= 0) throw std::runtime_error("receita-sim: no free loopback port");
+  if (porta > 0)
+    porta_ = servidor_.bind_to_port("127.0.0.1", porta) ? porta : 0;
+  else
+    porta_ = servidor_.bind_to_any_port("127.0.0.1");
+  if (porta_ <= 0) throw std::runtime_error("receita-sim: cannot listen on the loopback port");
   linha_ = std::thread([this] { servidor_.listen_after_bind(); });
   while (!servidor_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }

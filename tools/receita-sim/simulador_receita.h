@@ -28,7 +28,8 @@ class SimuladorReceita {
   static constexpr const char* kCaptcha = "K7XQ2";
   static constexpr const char* kCookieSessao = "ASPSESSIONIDRECEITA";
 
-  SimuladorReceita();
+  // `porta` 0: any free port.
+  explicit SimuladorReceita(int porta = 0);
   ~SimuladorReceita();
   SimuladorReceita(const SimuladorReceita&) = delete;
   SimuladorReceita& operator=(const SimuladorReceita&) = delete;
