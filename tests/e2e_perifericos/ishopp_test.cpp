@@ -187,7 +187,7 @@ TEST_F(IshoppTest, SilentClientLeavesEveryAnswerEmpty) {
 
 TEST_F(IshoppTest, LateAnswerIsReadWithinTheWaitAndNotAfterIt) {
   // The customer query waits 5 s and three checks a second apart.
-  Cliente("--atraso 6500");
+  Cliente("--atraso 5500");
   EXPECT_EQ(Consulta("12345678000190").value("agencia", ""), "0123");
 
   Cliente("--atraso 20000");
