@@ -55,6 +55,14 @@ TFormReceitaFederal::TFormReceitaFederal(std::function<void(const std::string&, 
   QObject::connect(btnConfirmar_, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
 }
 
+// The browser goes first, while the window is whole: a page read still
+// running is answered during the page's destruction, and must find the
+// window intact (and ignore the answer).
+TFormReceitaFederal::~TFormReceitaFederal() {
+  fechando_ = true;
+  delete wbReceitaFederal_;
+}
+
 void TFormReceitaFederal::Navegar(const std::string& endereco) {
   wbReceitaFederal_->setUrl(QUrl(QString::fromStdString(endereco)));
 }
@@ -68,6 +76,7 @@ void TFormReceitaFederal::btnConfirmarClick() {
   lendo_ = true;
   wbReceitaFederal_->page()->runJavaScript("document.body ? document.body.outerHTML : ''", [this](const QVariant& html) {
     lendo_ = false;
+    if (fechando_ || !html.isValid()) return;
     memo_->setPlainText(html.toString());
     comprovante_ = html.toString().toStdString();
     accept();

@@ -29,6 +29,7 @@ class TFormReceitaFederal : public QDialog {
   // when empty.
   explicit TFormReceitaFederal(std::function<void(const std::string&, const std::string&)> informar = {},
                                QWidget* dono = nullptr);
+  ~TFormReceitaFederal() override;
 
   void Navegar(const std::string& endereco);
   void btnConfirmarClick();
@@ -45,6 +46,7 @@ class TFormReceitaFederal : public QDialog {
   std::function<void(const std::string&, const std::string&)> informar_;
   std::optional<std::string> comprovante_;
   bool lendo_ = false;
+  bool fechando_ = false;
 };
 
 // The card window for request threads: each call shows a window on the
