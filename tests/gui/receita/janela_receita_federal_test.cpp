@@ -191,6 +191,12 @@ TEST_F(JanelaReceitaTest, ClosedWithoutConfirmingOrLeftOpenGivesNoCard) {
 }  // namespace
 }  // namespace zandrino
 
+// Chromium inside Qt WebEngine frees some of its objects through a pointer of
+// another size (AddressSanitizer's new-delete-type-mismatch, all frames in
+// libQt6WebEngineCore). That one check is off, for this program only, so the
+// sanitized build still runs the window; every other check stays on.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!zandrino::IniciarXvfb()) std::fprintf(stderr, "Xvfb: %s\n", zandrino::motivoXvfb.c_str());
