@@ -9,7 +9,8 @@
 # COM2, both pseudo-terminals linked from ./run; the label printer keeps what
 # it receives in ./run/etiquetas-recebidas.pcl; CF-e settings in ./run/CFE.ini
 # with the simulated SAT keeping its state in ./run/sat, the MFE integrador
-# simulator serving ./run/integrador).
+# simulator serving ./run/integrador). The mall's client is ishopp-sim
+# (./run/ishopp) and the Receita's CNPJ pages are receita-sim.
 # NF-e and NFC-e go to sefaz-sim: company 1 (emp_pat "1") issues in
 # homologation with a test A1 certificate made here (emp_cert
 # "EMPRESA TESTE LTDA:23285089000185").
@@ -19,7 +20,7 @@ ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim ishopp-sim receita-sim
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -132,7 +133,19 @@ fi
 if ! grep -q '^\[SERASA_SCC\]' "$INI"; then
   printf '\n[SERASA_SCC]\nURL=http://127.0.0.1:%s/scc/\nUSUARIO=loja-scc\nSENHA=segredo-scc\n' "$BUREAU_PORT" >> "$INI"
 fi
-SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID"
+# The mall's client program is ishopp-sim, exchanging files in ./run/ishopp.
+mkdir -p "$HOME_DIR/ishopp"
+if ! grep -q '^\[ISHOPP\]' "$INI"; then
+  printf '\n[ISHOPP]\nDIRETORIO=%s\nCLIENTE="%s"\n' "$HOME_DIR/ishopp" "$ROOT/build/tools/ishopp-sim/ishopp-sim" >> "$INI"
+fi
+# The Receita's CNPJ card pages (captcha always K7XQ2) on receita-sim.
+RECEITA_PORT=${RECEITA_PORT:-10451}
+build/tools/receita-sim/receita-sim --port "$RECEITA_PORT" &
+RECEITA_PID=$!
+if ! grep -q '^\[RECEITA\]' "$INI"; then
+  printf '\n[RECEITA]\nURL=http://127.0.0.1:%s\n' "$RECEITA_PORT" >> "$INI"
+fi
+SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID $RECEITA_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$HOME_DIR/sefaz-sim/porta" ] && break; sleep 0.1; done
 cp "$HOME_DIR/sefaz-sim/servicos-nfe.ini" "$HOME_DIR/servicos-nfe.ini"

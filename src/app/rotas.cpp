@@ -1,5 +1,6 @@
 #include "app/rotas.h"
 
+#include "app/cadastro_ie_nfe.h"
 #include "app/cheque_ecf.h"
 #include "bureaus/scpc/rotas_boavista_scpc.h"
 #include "bureaus/scc/rotas_scc.h"
@@ -9,7 +10,9 @@
 #include "fiscal_printer/rotas_cupom.h"
 #include "host/routes/rotas_servico.h"
 #include "peripherals/cheque/rotas_cheque.h"
+#include "peripherals/cnpj/rotas_cnpj.h"
 #include "peripherals/epc/rotas_epc.h"
+#include "peripherals/ishopp/rotas_ishopp.h"
 #include "peripherals/labels/rotas_etiqueta.h"
 #include "peripherals/report_pdf/rotas_arquivo.h"
 #include "peripherals/scale/rotas_balanca.h"
@@ -31,6 +34,9 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasCheque(rotas);
   RegistrarRotasEPC(rotas);
   RegistrarRotasArquivo(rotas);
+  RegistrarRotasIshopp(rotas);
+  RegistrarRotasCNPJ(rotas);
+  DefinirConsultaCadastroIE(CriarConsultaCadastroIENFe);
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
   RegistrarRotasNFe(rotas);

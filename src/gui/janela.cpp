@@ -17,6 +17,7 @@
 #include "gui/despacho_janela.h"
 #include "gui/janela_consulta_serasa.h"
 #include "gui/janela_principal.h"
+#include "gui/janela_receita_federal.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
 
@@ -86,6 +87,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   // Blocked before Qt starts its own threads, so they all inherit the mask.
   VigiaSinais vigia;
 
+  PrepararNavegadorEmbutido();
   QApplication aplicacao(argc, argv);
   aplicacao.setApplicationName("Zandrino");
   // The window lives hidden in the notification area; closing a message box
@@ -96,6 +98,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   auto operador = std::make_shared<OperadorQt>(despacho);
   DefinirOperador(operador);
   OferecerJanelaConsultaSerasa(despacho);
+  DefinirJanelaReceitaFederal(std::make_shared<JanelaReceitaFederalQt>(despacho));
 
   int codigo = 0;
   {
@@ -123,6 +126,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
     despacho->Encerrar();
     aviso->FecharJanelas();
     DefinirOperador(std::make_shared<OperadorSemJanela>());
+    DefinirJanelaReceitaFederal(nullptr);
   }
   chave.Parar();
   chave.DescarregarLogAcesso();

@@ -302,17 +302,38 @@ std::string SimuladorSefaz::Evento(const std::string& conteudo, int& cStat) {
   return lote(128, "Lote de Evento Processado", retEvento);
 }
 
+// Registry answers by the CNPJ asked: "99..." none (259); "88..." two
+// registrations, the first disabled (cSit 0) and the second enabled (cSit 1)
+// with a trade name; any other one registration.
 std::string SimuladorSefaz::Cadastro(const std::string& conteudo, int& cStat) {
   auto documento = LerXmlSeguro(conteudo);
   xmlNode* raiz = xmlDocGetRootElement(documento.get());
   const std::string uf = TextoElemento(raiz, "UF");
   const std::string cnpj = TextoElemento(raiz, "CNPJ");
+  auto infCad = [&](const std::string& ie, const std::string& cSit, const std::string& xNome,
+                    const std::string& xFant) {
+    return "<infCad><IE>" + ie + "</IE><CNPJ>" + cnpj + "</CNPJ><UF>" + uf + "</UF><cSit>" + cSit +
+           "</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>" + xNome + "</xNome>" +
+           (xFant.empty() ? "" : "<xFant>" + xFant + "</xFant>") + "</infCad>";
+  };
+  std::string motivo = "Consulta cadastro com uma ocorrência";
+  std::string cadastros;
   cStat = 111;
+  if (cnpj.rfind("99", 0) == 0) {
+    cStat = 259;
+    motivo = "Rejeição: CNPJ da consulta não cadastrado como contribuinte na UF";
+  } else if (cnpj.rfind("88", 0) == 0) {
+    cStat = 112;
+    motivo = "Consulta cadastro com mais de uma ocorrência";
+    cadastros = infCad("111111111111", "0", "EMPRESA SIMULADA LTDA", "") +
+                infCad("222222222222", "1", "EMPRESA SIMULADA LTDA", "FANTASIA HABILITADA");
+  } else {
+    cadastros = infCad("123456789012", "1", "EMPRESA SIMULADA LTDA", "");
+  }
   return std::string("<retConsCad xmlns=\"") + kNs + "\" versao=\"2.00\"><infCons><verAplic>" + kVerAplic +
-         "</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrência</xMotivo><UF>" + uf +
-         "</UF><CNPJ>" + cnpj + "</CNPJ><dhCons>" + Agora() + "</dhCons><cUF>35</cUF><infCad><IE>123456789012</IE><CNPJ>" +
-         cnpj + "</CNPJ><UF>" + uf + "</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe>"
-         "<xNome>EMPRESA SIMULADA LTDA</xNome></infCad></infCons></retConsCad>";
+         "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo + "</xMotivo><UF>" + uf +
+         "</UF><CNPJ>" + cnpj + "</CNPJ><dhCons>" + Agora() + "</dhCons><cUF>35</cUF>" + cadastros +
+         "</infCons></retConsCad>";
 }
 
 }  // namespace zandrino::sefaz_sim

@@ -195,6 +195,11 @@ RetornoCadastroNfe ComponenteNfe::ConsultarCadastro(const std::string& uf, const
   retorno.ie = TextoElemento(cadastro, "IE");
   retorno.xNome = TextoElemento(cadastro, "xNome");
   retorno.cSit = TextoElemento(cadastro, "cSit");
+  for (xmlNode* no = cadastro; no; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE || std::string_view(reinterpret_cast<const char*>(no->name)) != "infCad") continue;
+    retorno.cadastros.push_back({TextoElemento(no, "IE"), TextoElemento(no, "xNome"), TextoElemento(no, "xFant"),
+                                 TextoElemento(no, "cSit")});
+  }
   retorno.xmlResposta = TextoDocumento(resposta.get());
   return retorno;
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/nfe/certificado_a1.h"
 #include "platform/nfe/cliente_soap.h"
@@ -50,10 +51,17 @@ struct RetornoConsultaNfe {
   std::string xmlResposta;
 };
 
-// Taxpayer registry entry (NfeConsultaCadastro4).
+// One registration (infCad) of a registry answer.
+struct CadastroContribuinte {
+  std::string ie, xNome, xFant, cSit;
+};
+
+// Taxpayer registry entry (NfeConsultaCadastro4). ie, xNome and cSit are the
+// first registration's; `cadastros` lists every one, in the answer's order.
 struct RetornoCadastroNfe {
   int cStat = 0;
   std::string xMotivo, ie, xNome, cSit;
+  std::vector<CadastroContribuinte> cadastros;
   std::string xmlResposta;
 };
 

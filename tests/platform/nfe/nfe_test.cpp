@@ -312,6 +312,18 @@ TEST(ComponenteNfe, CadastroELoteAssincronoNoSimulador) {
   auto cadastro = componente.ConsultarCadastro("PR", "23285089000185");
   EXPECT_EQ(cadastro.cStat, 111);
   EXPECT_EQ(cadastro.xNome, "EMPRESA SIMULADA LTDA");
+  ASSERT_EQ(cadastro.cadastros.size(), 1u);
+  EXPECT_EQ(cadastro.cadastros[0].ie, "123456789012");
+  auto dois = componente.ConsultarCadastro("PR", "88000000000191");
+  ASSERT_EQ(dois.cadastros.size(), 2u);
+  EXPECT_EQ(dois.ie, "111111111111");
+  EXPECT_EQ(dois.cadastros[1].cSit, "1");
+  EXPECT_EQ(dois.cadastros[1].ie, "222222222222");
+  EXPECT_EQ(dois.cadastros[1].xFant, "FANTASIA HABILITADA");
+  auto nenhum = componente.ConsultarCadastro("PR", "99000000000191");
+  EXPECT_EQ(nenhum.cStat, 259);
+  EXPECT_TRUE(nenhum.cadastros.empty());
+  EXPECT_EQ(nenhum.ie, "");
   componente.CarregarNota(NfceAmostra());
   componente.Assinar();
   componente.Validar();
