@@ -1,6 +1,7 @@
 #include "app/rotas.h"
 
 #include "app/cheque_ecf.h"
+#include "bureaus/navegador/rotas_navegador.h"
 #include "bureaus/scpc/rotas_boavista_scpc.h"
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "cfe/rotas_cfe.h"
@@ -20,6 +21,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasServico(rotas);
   RegistrarRotasIniBureaus(rotas);
   RegistrarRotasBoaVistaSCPC(rotas);
+  RegistrarRotasNavegador(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);
