@@ -15,6 +15,7 @@
 
 #include "gui/aviso_tef_qt.h"
 #include "gui/despacho_janela.h"
+#include "gui/janela_consulta_navegador.h"
 #include "gui/janela_principal.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
@@ -85,6 +86,7 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
   // Blocked before Qt starts its own threads, so they all inherit the mask.
   VigiaSinais vigia;
 
+  PrepararNavegadorEmbutido();
   QApplication aplicacao(argc, argv);
   aplicacao.setApplicationName("Zandrino");
   // The window lives hidden in the notification area; closing a message box

@@ -68,8 +68,8 @@ TEST_P(CompanheirosTest, LogsInSavesThePageAndCloses) {
   ProgramaTeste programa(c.programa, argumentos, caso.formaSegura ? caso.senha + "\n" : "", pasta + "/saida.log");
   ASSERT_TRUE(programa.Iniciado());
 
-  const std::string janela = tela.AguardarJanela(c.titulo);
-  ASSERT_FALSE(janela.empty()) << LerArquivoTexto(pasta + "/saida.log");
+  const std::string janela = c.titulo;
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log");
   ASSERT_TRUE(portal.AguardarPagina(c.paginaLogin)) << portal.Chamadas().dump(1);
   tela.Fotografar(std::string(c.nome) + "-" + caso.nome + "-login");
 
@@ -124,8 +124,8 @@ TEST(Pardelo, ChoosesTheAssociateLogInOnTheFirstPageOnly) {
   PortalSim portal(pasta + "/portal", "u", "s");
   ASSERT_TRUE(portal.Iniciado());
   ProgramaTeste programa(PARDELO_BIN, {"1", "u", "s", pasta, "--portal=" + portal.Endereco()}, "", pasta + "/saida.log");
-  const std::string janela = tela.AguardarJanela("^Boa Vista ACP$");
-  ASSERT_FALSE(janela.empty());
+  const std::string janela = "^Boa Vista ACP$";
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty());
   ASSERT_TRUE(portal.AguardarPagina("login-acp")) << portal.Chamadas().dump(1);
   int postsRaiz = 0;
   for (const auto& chamada : portal.Chamadas()) {
@@ -156,8 +156,8 @@ TEST(Orvalde2_0, APortalThatIsDownLeavesTheWindowUsable) {
   ProgramaTeste programa(ORVALDE2_0_BIN,
                          {"1", "u", "s", pasta, "--portal=http://127.0.0.1:" + std::to_string(portaFechada)}, "",
                          pasta + "/saida.log");
-  const std::string janela = tela.AguardarJanela("^Serasa$");
-  ASSERT_FALSE(janela.empty());
+  const std::string janela = "^Serasa$";
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty());
   ASSERT_TRUE(tela.Clicar(janela, kXEntrar, kYBotoes));
   tela.Fotografar("orvalde-portal-fora");
   ASSERT_TRUE(tela.Clicar(janela, kXFechar, kYBotoes));

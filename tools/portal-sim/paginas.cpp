@@ -40,7 +40,10 @@ std::string LogonSiteNet() {
                 "<input type=\"text\" id=\"LOGON\" name=\"LOGON\">\n"
                 "<input type=\"password\" id=\"SENHA\" name=\"SENHA\">\n"
                 "<input type=\"submit\" id=\"acessar\" value=\"Acessar\">\n"
-                "</form>");
+                "</form>\n"
+                // Relative references, as the real report pages have them.
+                "<link rel=\"stylesheet\" href=\"css/relato.css\">\n"
+                "<img alt=\"\" src=\"images/logo.png\">");
 }
 
 std::string LoginTransacional() {
@@ -50,7 +53,13 @@ std::string LoginTransacional() {
                 "<input type=\"text\" name=\"cd_usuario\">\n"
                 "<input type=\"password\" name=\"cd_senha\">\n"
                 "<input type=\"submit\" value=\"Entrar\">\n"
-                "</form>");
+                "</form>\n"
+                // Sends the form once the browser window has filled both
+                // fields, so the fill shows in the recorded request.
+                "<script>setInterval(function () {\n"
+                " var f = document.forms[0];\n"
+                " if (!f.dataset.enviado && f.cd_usuario.value && f.cd_senha.value) {\n"
+                "  f.dataset.enviado = 1; f.submit(); } }, 200);</script>");
 }
 
 }  // namespace portal_sim

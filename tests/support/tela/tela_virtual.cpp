@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 extern char** environ;
@@ -131,11 +133,49 @@ std::string TelaVirtual::AguardarJanela(const std::string& titulo, int limiteMs)
   return janela;
 }
 
-bool TelaVirtual::Clicar(const std::string& janela, int x, int y) const {
-  OpcoesProcesso opcoes;
-  auto r = ExecutarPrograma("xdotool", {"mousemove", "--window", janela, std::to_string(x),
-                                        std::to_string(y), "click", "1"},
-                            opcoes);
+bool TelaVirtual::Clicar(const std::string& titulo, int x, int y) const {
+  // Qt may replace a window's native window while it is being shown (an
+  // embedded browser changes its surface): the window is looked up again
+  // by its title at every try.
+  std::string ultimaSaida;
+  bool clicou = AguardarCondicao(
+      [&] {
+        const std::string janela = AguardarJanela(titulo, 5000);
+        if (janela.empty()) return false;
+        const std::string pasta = PastaTemporaria("tela-clique");
+        OpcoesProcesso opcoes;
+        opcoes.arquivoSaida = pasta + "/saida";
+        auto r = ExecutarPrograma("xdotool", {"mousemove", "--window", janela, std::to_string(x), std::to_string(y),
+                                              "click", "1"},
+                                  opcoes);
+        ultimaSaida = LerArquivoTexto(opcoes.arquivoSaida);
+        fs::remove_all(pasta);
+        return r.terminou && r.codigoSaida == 0;
+      },
+      10000);
+  if (!clicou) ADD_FAILURE() << "xdotool: " << ultimaSaida;
+  return clicou;
+}
+
+std::pair<int, int> TelaVirtual::Tamanho(const std::string& titulo) const {
+  int largura = 0, altura = 0;
+  std::string texto;
+  std::string janela;
+  AguardarCondicao(
+      [&] {
+        janela = AguardarJanela(titulo, 5000);
+        texto = Rodar({"xdotool", "getwindowgeometry", janela});
+        const auto pos = texto.find("Geometry: ");
+        return pos != std::string::npos && std::sscanf(texto.c_str() + pos, "Geometry: %dx%d", &largura, &altura) == 2;
+      },
+      5000);
+  if (altura == 0) ADD_FAILURE() << "xdotool getwindowgeometry " << janela << ": " << texto;
+  return {largura, altura};
+}
+
+bool TelaVirtual::Tecla(const std::string& titulo, const std::string& tecla) const {
+  Rodar({"xdotool", "windowfocus", AguardarJanela(titulo, 5000)});
+  auto r = ExecutarPrograma("xdotool", {"key", tecla});
   return r.terminou && r.codigoSaida == 0;
 }
 

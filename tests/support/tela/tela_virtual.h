@@ -26,8 +26,15 @@ class TelaVirtual {
   // The id of the first top-level window whose title matches the regular
   // expression `titulo`, waiting up to `limiteMs`; empty when none appeared.
   std::string AguardarJanela(const std::string& titulo, int limiteMs = 60000) const;
+  // The window is named by its title (a regular expression) in the calls
+  // below and looked up at each: Qt may replace a window's native window
+  // while showing it.
+  // Width and height of the window; {0, 0} when unknown.
+  std::pair<int, int> Tamanho(const std::string& titulo) const;
+  // Gives the window the keyboard focus and presses `tecla` ("Return").
+  bool Tecla(const std::string& titulo, const std::string& tecla) const;
   // A left click at (x, y) inside the window.
-  bool Clicar(const std::string& janela, int x, int y) const;
+  bool Clicar(const std::string& titulo, int x, int y) const;
   // The whole screen saved as tests/artefatos/<nome>.xwd (for people: no
   // test reads it).
   void Fotografar(const std::string& nome) const;
