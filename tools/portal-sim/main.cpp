@@ -4,6 +4,8 @@
 //                      login_operacao=9, entidade=00080000), POST /acp/entrar
 //   Serasa SiteNet     GET /Logon/, POST /Logon/entrar
 //   Boa Vista          GET /transacional/login.php, POST /transacional/entrar.php
+//   DossieTotal        GET /WebServices/ws.php (CREDENCIAL = the password)
+//   Serasa Connect     POST /connect (multipart; login and password as above)
 // A log-in with the user and password given on the command line gets a
 // result page naming the user; any other gets "Usuário ou senha inválidos".
 // Every request is recorded (GET /__sim/chamadas: method, path, fields,
@@ -25,9 +27,10 @@
 namespace {
 
 using namespace portal_sim;
+using zandrino::LerArquivo;
 
 constexpr const char* kUso =
-    "uso: portal-sim --dir PASTA [--port N] [--usuario U] [--senha S] [--atraso-ms N]\n"
+    "uso: portal-sim --dir PASTA [--port N] [--usuario U] [--senha S] [--atraso-ms N] [--dossie ARQUIVO]\n"
     "  Grava PASTA/porta. GET /__sim/chamadas lista os pedidos recebidos.\n";
 
 struct Opcoes {
@@ -36,6 +39,7 @@ struct Opcoes {
   std::string usuario = "operador";
   std::string senha = "segredo";
   int atrasoMs = 0;
+  std::string dossie;  // DossieTotal answer file
 };
 
 bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
@@ -48,6 +52,7 @@ bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
     else if (arg == "--usuario") opcoes.usuario = valor;
     else if (arg == "--senha") opcoes.senha = valor;
     else if (arg == "--atraso-ms") opcoes.atrasoMs = std::stoi(valor);
+    else if (arg == "--dossie") opcoes.dossie = valor;
     else return false;
   }
   return !opcoes.pasta.empty();
@@ -77,11 +82,14 @@ int main(int argc, char** argv) {
     if (pedido.path == "/__sim/chamadas") return;
     nlohmann::json campos = nlohmann::json::object();
     for (const auto& [nome, valor] : pedido.params) campos[nome] = valor;
+    for (const auto& [nome, arquivo] : pedido.files) campos[nome] = arquivo.content;
     std::lock_guard<std::mutex> guarda(trava);
     chamadas.push_back({{"metodo", pedido.method},
                         {"caminho", pedido.path},
                         {"campos", campos},
-                        {"cookie", pedido.get_header_value("Cookie")}});
+                        {"cookie", pedido.get_header_value("Cookie")},
+                        {"accept", pedido.get_header_value("Accept")},
+                        {"corpo", pedido.body}});
   });
   servidor.set_pre_routing_handler([&](const httplib::Request& pedido, httplib::Response&) {
     if (opcoes.atrasoMs > 0 && pedido.path.rfind("/__sim/", 0) != 0)
@@ -131,6 +139,32 @@ int main(int argc, char** argv) {
   });
   servidor.Post("/transacional/entrar.php", [&](const httplib::Request& pedido, httplib::Response& resposta) {
     resultado(pedido, resposta, "cd_usuario", "cd_senha", "Boa Vista - Resultado", "resultado-transacional");
+  });
+  // DossieTotal: the answer file named by --dossie (or a minimal answer);
+  // a wrong credential gets 401.
+  servidor.Get("/WebServices/ws.php", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+    if (pedido.get_param_value("CREDENCIAL") != opcoes.senha) {
+      resposta.status = 401;
+      resposta.set_content("<RESPOSTA><ERRO>credencial</ERRO></RESPOSTA>", "application/xml");
+      return;
+    }
+    std::string xml = LerArquivo(opcoes.dossie);
+    if (xml.empty()) xml = "<RESPOSTA><CNPJ>" + EscaparHtml(pedido.get_param_value("CNPJ")) + "</CNPJ></RESPOSTA>";
+    resposta.set_content(xml, "application/xml; charset=utf-8");
+  });
+  // Serasa Connect: a JSON answer whose respostaHtml names the query and the
+  // document, with accented letters as HTML entities.
+  servidor.Post("/connect", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+    auto campo = [&](const char* nome) { return pedido.has_file(nome) ? pedido.get_file_value(nome).content : ""; };
+    if (campo("login") != opcoes.usuario || campo("password") != opcoes.senha) {
+      resposta.status = 401;
+      resposta.set_content("{\"erro\":\"login\"}", "application/json");
+      return;
+    }
+    const std::string html = "<html><head><title>Connect</title></head><body class=\"relato\"><h1>" + campo("consulta") +
+                             " " + campo("tipodocumento") + " " + campo("documento") +
+                             "</h1><p>Informa&ccedil;&otilde;es dispon&iacute;veis</p></body></html>";
+    resposta.set_content(nlohmann::json{{"respostaHtml", html}}.dump(), "application/json");
   });
   servidor.Get("/__sim/pronto", [&](const httplib::Request&, httplib::Response& resposta) {
     // A 1x1 transparent GIF.
