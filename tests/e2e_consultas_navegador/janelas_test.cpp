@@ -59,6 +59,7 @@ class JanelasConsultaTest : public ::testing::Test {
     servico_.GravarIni("INTEGRACAOBOAVISTA", "SENHA", "bv'\"\\</script>");
     servico_.GravarIni("INTEGRACAOSITENET", "USUARIO", "sn-user");
     servico_.GravarIni("INTEGRACAOSITENET", "SENHA", "sn");
+    SemVazamentosNavegador semVazamentos;  // this zandrino embeds the browser
     zandrino_ = ProcessoFilho::Iniciar(bin + "/zandrino", {"/service", "--home", servico_.Pasta()}, servico_.Pasta(),
                                        servico_.Pasta() + "/servico.out");
     ASSERT_TRUE(Aguardar([&] { return static_cast<bool>(Cliente().Get("/")); }, 60000))

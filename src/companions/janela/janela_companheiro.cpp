@@ -17,6 +17,23 @@
 
 #include "companions/comum/argumentos_companheiro.h"
 
+// Under AddressSanitizer (CI's sanitized build): Chromium inside Qt WebEngine
+// frees some objects through a base class without a virtual destructor of
+// the same size, which the sized-delete check reports on every page closed.
+// That code is not ours and cannot be suppressed by frame, so this one check
+// is off in the programs that embed the browser; every other check stays.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZANDRINO_COM_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ZANDRINO_COM_ASAN)
+#define ZANDRINO_COM_ASAN 1
+#endif
+#ifdef ZANDRINO_COM_ASAN
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
+
 namespace zandrino {
 namespace {
 

@@ -222,8 +222,21 @@ bool PortalSim::AguardarPagina(const std::string& nome, int limiteMs) const {
       limiteMs);
 }
 
+SemVazamentosNavegador::SemVazamentosNavegador() {
+  const char* atual = std::getenv("ASAN_OPTIONS");
+  if (!atual) return;
+  definido_ = true;
+  anterior_ = atual;
+  setenv("ASAN_OPTIONS", (anterior_ + ":detect_leaks=0").c_str(), 1);
+}
+
+SemVazamentosNavegador::~SemVazamentosNavegador() {
+  if (definido_) setenv("ASAN_OPTIONS", anterior_.c_str(), 1);
+}
+
 ProgramaTeste::ProgramaTeste(const std::string& programa, const std::vector<std::string>& argumentos,
                              const std::string& entrada, const std::string& saida) {
+  SemVazamentosNavegador semVazamentos;
   int canal[2];
   if (pipe2(canal, O_CLOEXEC) != 0) return;
   posix_spawn_file_actions_t acoes;

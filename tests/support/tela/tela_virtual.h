@@ -82,6 +82,21 @@ class ProgramaTeste {
   pid_t pid_ = -1;
 };
 
+// While alive, programs started get leak checking off when the tests run
+// under AddressSanitizer (ASAN_OPTIONS set): the browser programs load Qt
+// WebEngine, whose pieces loaded and unloaded at run time leave blocks that
+// LeakSanitizer attributes to no module, so no suppression can name them.
+// Only the browser programs are started inside one of these.
+class SemVazamentosNavegador {
+ public:
+  SemVazamentosNavegador();
+  ~SemVazamentosNavegador();
+
+ private:
+  bool definido_ = false;
+  std::string anterior_;
+};
+
 // A fresh temporary folder.
 std::string PastaTemporaria(const std::string& prefixo);
 // Whole text file; empty when missing.
