@@ -12,6 +12,8 @@ PACKAGES=(
   libcups2-dev cups cups-client cups-bsd cups-filters
   libgtest-dev libgmock-dev googletest
   qt6-base-dev qt6-webengine-dev xvfb xauth
+  # drives the companion and browser windows under Xvfb in the tests
+  xdotool x11-apps
   socat p7zip-full
   wrk procps
   # clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for their stacks

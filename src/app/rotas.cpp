@@ -2,6 +2,7 @@
 
 #include "app/cadastro_ie_nfe.h"
 #include "app/cheque_ecf.h"
+#include "bureaus/navegador/rotas_navegador.h"
 #include "bureaus/scpc/rotas_boavista_scpc.h"
 #include "bureaus/scc/rotas_scc.h"
 #include "bureaus/serasa/rotas_serasa.h"
@@ -27,6 +28,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   RegistrarRotasBoaVistaSCPC(rotas);
   RegistrarRotasSerasa(rotas);
   RegistrarRotasSCC(rotas);
+  RegistrarRotasNavegador(rotas);
   RegistrarRotasCupom(rotas);
   RegistrarRotasTEF(rotas);
   RegistrarRotasBalanca(rotas);

@@ -15,6 +15,7 @@
 
 #include "gui/aviso_tef_qt.h"
 #include "gui/despacho_janela.h"
+#include "gui/janela_consulta_navegador.h"
 #include "gui/janela_consulta_serasa.h"
 #include "gui/janela_principal.h"
 #include "gui/janela_receita_federal.h"

@@ -3,6 +3,10 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <exception>
+
+#include "gui/janela_consulta_navegador.h"
+#include "platform/base/erro.h"
 
 namespace zandrino {
 namespace {
@@ -60,6 +64,21 @@ std::optional<std::string> OperadorQt::PedirTexto(const std::string& titulo, con
     if (caixa.exec() == QDialog::Accepted) *resposta = caixa.textValue().toStdString();
   });
   return respondido ? *resposta : semJanela_.PedirTexto(titulo, rotulo, padrao);
+}
+
+ResultadoJanelaConsulta OperadorQt::AbrirJanelaConsulta(const PedidoJanelaConsulta& pedido) {
+  auto resultado = std::make_shared<ResultadoJanelaConsulta>();
+  auto erro = std::make_shared<std::string>();
+  bool mostrada = despacho_->Executar([resultado, erro, pedido] {
+    try {
+      *resultado = MostrarJanelaConsultaNavegador(pedido);
+    } catch (const std::exception& e) {
+      *erro = e.what();
+    }
+  });
+  if (!mostrada) return semJanela_.AbrirJanelaConsulta(pedido);
+  if (!erro->empty()) throw EZandrino(*erro);
+  return *resultado;
 }
 
 }  // namespace zandrino

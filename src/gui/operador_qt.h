@@ -22,6 +22,9 @@ class OperadorQt : public IOperador {
   bool Perguntar(const std::string& titulo, const std::string& texto, bool padrao) override;
   std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                         const std::string& padrao) override;
+  // The Boa Vista and SiteNet browser windows; raises EZandrino for the
+  // others and once the window is closing.
+  ResultadoJanelaConsulta AbrirJanelaConsulta(const PedidoJanelaConsulta& pedido) override;
 
  private:
   std::shared_ptr<DespachoJanela> despacho_;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "host/log/log.h"
+#include "platform/base/erro.h"
 #include "host/operator/operador_roteirizado.h"
 
 namespace zandrino {
@@ -24,6 +25,10 @@ IOperador& Operador() {
 void DefinirOperador(std::shared_ptr<IOperador> operador) {
   std::lock_guard lock(guarda);
   Atual() = std::move(operador);
+}
+
+ResultadoJanelaConsulta IOperador::AbrirJanelaConsulta(const PedidoJanelaConsulta&) {
+  throw EZandrino(kSemTelaConsulta);
 }
 
 void OperadorSemJanela::Informar(const std::string& titulo, const std::string& texto) {

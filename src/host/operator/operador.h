@@ -6,6 +6,29 @@
 
 namespace zandrino {
 
+// The service's own bureau query windows (a browser or a service's answer
+// shown to the operator), used when no companion program is installed.
+enum class JanelaConsulta { BoaVista, BoaVistaXml, SiteNet, Connect, DossieTotal };
+
+struct PedidoJanelaConsulta {
+  JanelaConsulta janela = JanelaConsulta::BoaVista;
+  std::string documento;      // shown read-only
+  std::string usuario;        // typed into the portal's log-in form
+  std::string senha;
+  std::string endereco;       // the portal's or the service's address
+  std::string arquivoDestino; // where a confirmed page is saved (atomically)
+};
+
+struct ResultadoJanelaConsulta {
+  bool confirmada = false;  // closed with "Confirmar"
+  std::string texto;        // what the window hands back (DossieTotal's report)
+};
+
+// The answer of a query window asked for where no one can see it.
+inline constexpr const char* kSemTelaConsulta =
+    "Não há tela neste computador para abrir a janela de consulta; instale o programa de consulta ou inicie o "
+    "Zandrino com a janela.";
+
 // The shop's operator, as request threads and the close sequence reach them:
 // message boxes, yes/no questions and input boxes. The window supplies the
 // desktop implementation; without a window the headless one answers.
@@ -19,6 +42,9 @@ class IOperador {
   // An input box; nullopt when the operator cancels it.
   virtual std::optional<std::string> PedirTexto(const std::string& titulo, const std::string& rotulo,
                                                 const std::string& padrao) = 0;
+  // A bureau query window, modal; returns when the operator closes it.
+  // Without a screen it raises EZandrino(kSemTelaConsulta) at once.
+  virtual ResultadoJanelaConsulta AbrirJanelaConsulta(const PedidoJanelaConsulta& pedido);
 };
 
 // The operator in use by the process (headless until something else is set).

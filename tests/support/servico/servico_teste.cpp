@@ -78,7 +78,7 @@ bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
   std::vector<std::string> todos = argumentos;
   todos.push_back("--home");
   todos.push_back(pasta_);
-  servico_ = ProcessoFilho::Iniciar(ZANDRINO_BIN, todos, pasta_, pasta_ + "/servico.out");
+  servico_ = ProcessoFilho::Iniciar(binario_, todos, pasta_, pasta_ + "/servico.out");
   static const std::regex escutando("escutando na porta ([0-9]+)");
   std::smatch achado;
   bool pronto = Aguardar([&] {
@@ -91,6 +91,8 @@ bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
   portaServico_ = std::stoi(achado[1].str());
   return true;
 }
+
+std::string ServicoTeste::BinarioPadrao() { return ZANDRINO_BIN; }
 
 int ServicoTeste::EncerrarServico() { return servico_.Encerrar(10000); }
 

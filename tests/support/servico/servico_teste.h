@@ -29,6 +29,11 @@ class ServicoTeste {
   std::string ChamadasSimulador(const std::string& prefixo) const;
   void RoteiroSimulador(const std::string& regraJson) const;
 
+  // Runs this executable instead of build/zandrino (a copy placed where no
+  // helper program sits beside it).
+  void DefinirBinario(const std::string& caminho) { binario_ = caminho; }
+  static std::string BinarioPadrao();
+
   // Starts the service; returns false when it did not come to listen within
   // the time limit (its output is then in SaidaServico()).
   bool IniciarServico(const std::vector<std::string>& argumentos = {"--service", "--headless"});
@@ -44,6 +49,7 @@ class ServicoTeste {
 
  private:
   std::string pasta_;
+  std::string binario_ = BinarioPadrao();
   ProcessoFilho simulador_;
   ProcessoFilho servico_;
   int portaSimulador_ = 0;
