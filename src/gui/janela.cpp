@@ -19,6 +19,7 @@
 #include "gui/janela_consulta_serasa.h"
 #include "gui/janela_principal.h"
 #include "gui/janela_receita_federal.h"
+#include "gui/navegador_embutido.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
 

@@ -66,11 +66,6 @@ QFrame* Painel(QWidget* pai) {
 
 }  // namespace
 
-void PrepararNavegadorEmbutido() {
-  if (geteuid() == 0 && !std::getenv("QTWEBENGINE_DISABLE_SANDBOX")) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 ResultadoJanelaConsulta MostrarJanelaConsultaNavegador(const PedidoJanelaConsulta& pedido) {
   const Modelo modelo = ModeloDe(pedido.janela);
   QDialog janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);

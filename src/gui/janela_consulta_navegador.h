@@ -12,8 +12,4 @@ namespace zandrino {
 // page's HTML as it stands. Other query windows raise EZandrino.
 ResultadoJanelaConsulta MostrarJanelaConsultaNavegador(const PedidoJanelaConsulta& pedido);
 
-// Before QApplication: what the embedded browser needs (shared OpenGL
-// contexts; no sandbox when running as root, where Chromium refuses it).
-void PrepararNavegadorEmbutido();
-
 }  // namespace zandrino

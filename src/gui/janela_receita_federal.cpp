@@ -19,12 +19,6 @@
 
 namespace zandrino {
 
-void PrepararNavegadorEmbutido() {
-  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-  // Required by Qt WebEngine before the application object is made.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
 TFormReceitaFederal::TFormReceitaFederal(std::function<void(const std::string&, const std::string&)> informar,
                                          QWidget* dono)
     : QDialog(dono), informar_(std::move(informar)) {

@@ -14,10 +14,6 @@ class QWebEngineView;
 
 namespace zandrino {
 
-// Before the QApplication exists: the embedded browser's process runs
-// without Chromium's sandbox when we run as root (the sandbox refuses root).
-void PrepararNavegadorEmbutido();
-
 // "Consulta CNPJ Receita Federal": the Receita's registration-card pages in
 // an embedded browser, maximised, with "Confirmar" at the bottom. The user
 // solves the captcha in the page; "Confirmar" on any page but the card shows

@@ -19,6 +19,7 @@
 
 #include "gui/despacho_janela.h"
 #include "gui/janela_receita_federal.h"
+#include "gui/navegador_embutido.h"
 #include "host/operator/operador.h"
 #include "host/operator/operador_roteirizado.h"
 #include "peripherals/cnpj/comprovante_cnpj.h"
