@@ -93,6 +93,7 @@ int Http(int notas, int porta, int portaControle, const std::string& base) {
   httplib::Client cliente("127.0.0.1", porta);
   cliente.set_basic_auth("quelmar", "tobruva");
   cliente.set_read_timeout(60, 0);
+  cliente.set_tcp_nodelay(true);
   httplib::Client controle("127.0.0.1", portaControle);
   const std::string empresa =
       "%7B%22emp_estado%22%3A%22PR%22%2C%22emp_pat%22%3A%221%22%2C%22emp_cert%22%3A%22EMPRESA%20TESTE%20LTDA%3A"

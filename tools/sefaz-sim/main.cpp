@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
       return true;
     });
     if (!https.is_valid()) throw std::runtime_error("TLS set-up failed");
+    https.set_tcp_nodelay(true);
     // Like SEFAZ's servers, connections stay open for many calls.
     https.set_keep_alive_max_count(1000);
     https.set_payload_max_length(8 * 1024 * 1024);
