@@ -50,16 +50,24 @@ medir() {  # url connections -> "rps p50ms p99ms"
 
 sleep 1
 IDLE=$(rss $ZPID)
+# Runs alternate between the two servers, RODADAS rounds per connection
+# count, and the ratio reported is the median of the rounds': one run of a
+# shared or virtual machine is too noisy to compare on its own.
+RODADAS=${RODADAS:-3}
 printf "%-12s %5s %12s %10s %10s\n" server conns "requests/s" "p50 ms" "p99 ms"
 for c in 4 64; do
-  read -r prps pp50 pp99 < <(medir "http://127.0.0.1:$PPORTA/conexao/conexao" "$c")
-  ( sleep $((DURACAO / 2)); rss $ZPID > "$TMP/rss.$c" ) &
-  AMOSTRA=$!
-  read -r zrps zp50 zp99 < <(medir "http://127.0.0.1:$ZPORTA/conexao/conexao" "$c")
-  wait $AMOSTRA
-  printf "%-12s %5s %12s %10s %10s\n" bare "$c" "$prps" "$pp50" "$pp99"
-  printf "%-12s %5s %12s %10s %10s\n" zandrino "$c" "$zrps" "$zp50" "$zp99"
-  awk -v z="$zrps" -v p="$prps" -v c="$c" 'BEGIN {printf "ratio at %s connections: %.2f of the bare server\n", c, z/p}'
+  RAZOES=()
+  for _ in $(seq "$RODADAS"); do
+    read -r prps pp50 pp99 < <(medir "http://127.0.0.1:$PPORTA/conexao/conexao" "$c")
+    ( sleep $((DURACAO / 2)); rss $ZPID > "$TMP/rss.$c" ) &
+    AMOSTRA=$!
+    read -r zrps zp50 zp99 < <(medir "http://127.0.0.1:$ZPORTA/conexao/conexao" "$c")
+    wait $AMOSTRA
+    printf "%-12s %5s %12s %10s %10s\n" bare "$c" "$prps" "$pp50" "$pp99"
+    printf "%-12s %5s %12s %10s %10s\n" zandrino "$c" "$zrps" "$zp50" "$zp99"
+    RAZOES+=("$(awk -v z="$zrps" -v p="$prps" 'BEGIN {printf "%.3f", z/p}')")
+  done
+  printf "%s\n" "${RAZOES[@]}" | sort -n | awk -v c="$c" '{r[NR]=$1} END {printf "ratio at %s connections: %.2f of the bare server (median of %d rounds)\n", c, r[int((NR+1)/2)], NR}'
 done
 echo "zandrino resident memory: idle ${IDLE} KiB, under load (4 conns) $(cat "$TMP/rss.4") KiB, (64 conns) $(cat "$TMP/rss.64") KiB"
 
