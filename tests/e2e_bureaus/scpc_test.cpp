@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "servico_teste.h"
+#include "fixture_bureau.h"
 
 namespace zandrino::teste {
 namespace {
@@ -23,35 +23,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kSenha = "segredo-cdl";
 
-class ScpcTest : public ::testing::Test {
+class ScpcTest : public FixtureBureau {
  protected:
-  static void SetUpTestSuite() {
-    servico_ = new ServicoTeste();
-    servico_->IniciarSimulador();
-    const std::string pastaSim = servico_->Pasta() + "/bureau";
-    fs::create_directories(pastaSim);
-    sim_ = new ProcessoFilho(ProcessoFilho::Iniciar(BUREAU_SIM_BIN, {"--dir", pastaSim}, servico_->Pasta(),
-                                                    servico_->Pasta() + "/bureau-sim.log"));
-    ASSERT_TRUE(Aguardar([&] { return !LerTexto(pastaSim + "/porta").empty(); }))
-        << LerTexto(servico_->Pasta() + "/bureau-sim.log");
-    portaSim_ = std::stoi(LerTexto(pastaSim + "/porta"));
-    ConfigurarCdl();
-    ASSERT_TRUE(servico_->IniciarServico()) << servico_->SaidaServico();
-  }
-  static void TearDownTestSuite() {
-    sim_->Encerrar(8000);
-    delete sim_;
-    delete servico_;
-  }
+  static void SetUpTestSuite() { IniciarSuite(ConfigurarCdl); }
+  static void TearDownTestSuite() { EncerrarSuite(); }
   void TearDown() override {
     ConfigurarCdl();
-    if (HasFailure()) {
-      std::string saida = servico_->SaidaServico();
-      std::printf("--- service output ---\n%s\n", saida.substr(saida.size() > 3000 ? saida.size() - 3000 : 0).c_str());
-    }
+    MostrarSaidaSeFalhou();
   }
 
-  static std::string Sim() { return "http://127.0.0.1:" + std::to_string(portaSim_); }
   static void Cdl(const std::string& chave, const std::string& valor) { servico_->GravarIni("BOAVISTA_CDL", chave, valor); }
   static void ConfigurarCdl() {
     Cdl("CODIGOCDL", "0041");
@@ -72,20 +52,7 @@ class ScpcTest : public ::testing::Test {
     return cliente.Get("/boavista/consultaboavistascpc?CNPJ=" + documento);
   }
 
-  static nlohmann::json Chamadas() {
-    httplib::Client cliente("127.0.0.1", portaSim_);
-    auto resposta = cliente.Get("/__sim/chamadas");
-    return resposta ? nlohmann::json::parse(resposta->body) : nlohmann::json::array();
-  }
-
-  static ServicoTeste* servico_;
-  static ProcessoFilho* sim_;
-  static int portaSim_;
 };
-
-ServicoTeste* ScpcTest::servico_ = nullptr;
-ProcessoFilho* ScpcTest::sim_ = nullptr;
-int ScpcTest::portaSim_ = 0;
 
 struct CasoRelatorio {
   const char* nome;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "servico_teste.h"
+#include "fixture_bureau.h"
 
 namespace zandrino::teste {
 namespace {
@@ -33,35 +33,15 @@ int PortaFechada() {
   return ntohs(endereco.sin_port);
 }
 
-class SerasaSccTest : public ::testing::Test {
+class SerasaSccTest : public FixtureBureau {
  protected:
-  static void SetUpTestSuite() {
-    servico_ = new ServicoTeste();
-    servico_->IniciarSimulador();
-    const std::string pastaSim = servico_->Pasta() + "/bureau";
-    fs::create_directories(pastaSim);
-    sim_ = new ProcessoFilho(ProcessoFilho::Iniciar(BUREAU_SIM_BIN, {"--dir", pastaSim}, servico_->Pasta(),
-                                                    servico_->Pasta() + "/bureau-sim.log"));
-    ASSERT_TRUE(Aguardar([&] { return !LerTexto(pastaSim + "/porta").empty(); }))
-        << LerTexto(servico_->Pasta() + "/bureau-sim.log");
-    portaSim_ = std::stoi(LerTexto(pastaSim + "/porta"));
-    Configurar();
-    ASSERT_TRUE(servico_->IniciarServico()) << servico_->SaidaServico();
-  }
-  static void TearDownTestSuite() {
-    sim_->Encerrar(8000);
-    delete sim_;
-    delete servico_;
-  }
+  static void SetUpTestSuite() { IniciarSuite(Configurar); }
+  static void TearDownTestSuite() { EncerrarSuite(); }
   void TearDown() override {
     Configurar();
-    if (HasFailure()) {
-      std::string saida = servico_->SaidaServico();
-      std::printf("--- service output ---\n%s\n", saida.substr(saida.size() > 3000 ? saida.size() - 3000 : 0).c_str());
-    }
+    MostrarSaidaSeFalhou();
   }
 
-  static std::string Sim() { return "http://127.0.0.1:" + std::to_string(portaSim_); }
   static void Scc(const std::string& chave, const std::string& valor) { servico_->GravarIni("SERASA_SCC", chave, valor); }
   static void Configurar() {
     Scc("URL", Sim() + "/scc/");
@@ -81,20 +61,7 @@ class SerasaSccTest : public ::testing::Test {
     return cliente.Post(caminho, corpo.dump(), "application/json");
   }
 
-  static nlohmann::json Chamadas() {
-    httplib::Client cliente("127.0.0.1", portaSim_);
-    auto resposta = cliente.Get("/__sim/chamadas");
-    return resposta ? nlohmann::json::parse(resposta->body) : nlohmann::json::array();
-  }
-
-  static ServicoTeste* servico_;
-  static ProcessoFilho* sim_;
-  static int portaSim_;
 };
-
-ServicoTeste* SerasaSccTest::servico_ = nullptr;
-ProcessoFilho* SerasaSccTest::sim_ = nullptr;
-int SerasaSccTest::portaSim_ = 0;
 
 // The composed texts, compared with their fixtures.
 TEST_F(SerasaSccTest, RelatoTexts) {
