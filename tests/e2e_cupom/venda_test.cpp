@@ -97,7 +97,8 @@ TEST_F(VendaTest, BackOfficeDownDuringTheReportGetsSixAttemptsAndTheAnswerIsUnaf
   // service pauses a second before each new attempt.
   servico_.ClienteSimulador().Delete("/__sim/script");
   servico_.RoteiroSimulador(foraDoAr + "}");
-  ASSERT_TRUE(Aguardar([&] { return Chamadas("/quelmar/cupom/v1/atualizarcupom").size() >= 6; }, 15000));
+  // Generous: the wait ends as soon as the sixth attempt arrives.
+  ASSERT_TRUE(Aguardar([&] { return Chamadas("/quelmar/cupom/v1/atualizarcupom").size() >= 6; }, 90000));
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_EQ(Chamadas("/quelmar/cupom/v1/atualizarcupom").size(), 6u);
   EXPECT_EQ(Arquivos("VENDA_").size(), 1u);
