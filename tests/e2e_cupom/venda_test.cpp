@@ -91,8 +91,10 @@ TEST_F(VendaTest, BackOfficeDownDuringTheReportGetsSixAttemptsAndTheAnswerIsUnaf
   Iniciar();
   auto r = Venda(Cupom(503, {Pagamento("DINHEIRO", 15)}));
   EXPECT_FALSE(r["erroCupom"]) << r.dump();
-  // A second attempt only starts after the first one ended: it is still held.
-  EXPECT_LE(Chamadas("/quelmar/cupom/v1/atualizarcupom").size(), 1u);
+  // The report goes after the answer: the first attempt arrives and is held.
+  // A second attempt only starts after the first one ended.
+  ASSERT_TRUE(Aguardar([&] { return !Chamadas("/quelmar/cupom/v1/atualizarcupom").empty(); }, 30000));
+  EXPECT_EQ(Chamadas("/quelmar/cupom/v1/atualizarcupom").size(), 1u);
   // Releases the held attempt (it fails); the next ones fail at once. The
   // service pauses a second before each new attempt.
   servico_.ClienteSimulador().Delete("/__sim/script");
