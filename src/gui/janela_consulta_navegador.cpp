@@ -40,6 +40,12 @@ namespace {
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
+// The HTML of every frame of the page, in order; "" for one the page's
+// origin rules keep from us.
+constexpr const char* kScriptQuadros =
+    "(function(){var r=[];for(var i=0;i<window.frames.length;i++){"
+    "try{r.push(window.frames[i].document.documentElement.outerHTML);}catch(e){r.push('');}}return r;})()";
+
 struct Modelo {
   QString titulo;
   const char* campoUsuario;
@@ -54,7 +60,7 @@ Modelo ModeloDe(JanelaConsulta janela) {
     case JanelaConsulta::SiteNet:
       return {"Consulta Serasa SiteNet", "LOGON", "SENHA", true};
     default:
-      throw EZandrino("Esta janela de consulta ainda não está disponível nesta versão do Zandrino.");
+      throw EZandrino("Esta janela de consulta não mostra um portal.");
   }
 }
 
@@ -120,10 +126,15 @@ ResultadoJanelaConsulta MostrarJanelaConsultaNavegador(const PedidoJanelaConsult
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
       return;
     btnConfirmar->setEnabled(false);
-    navegador->page()->toHtml([&](const QString& html) {
-      resultado.texto = html.toStdString();
-      resultado.confirmada = true;
-      janela.accept();
+    // The frames' documents first (a portal that shows its result in a
+    // frame), then the page itself.
+    navegador->page()->runJavaScript(kScriptQuadros, [&](const QVariant& quadros) {
+      for (const QVariant& quadro : quadros.toList()) resultado.quadros.push_back(quadro.toString().toStdString());
+      navegador->page()->toHtml([&](const QString& html) {
+        resultado.texto = html.toStdString();
+        resultado.confirmada = true;
+        janela.accept();
+      });
     });
   });
   QObject::connect(btnDesistir, &QPushButton::clicked, &janela, [&] { janela.reject(); });

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "gui/janela_consulta_navegador.h"
+#include "gui/janela_consulta_servico.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
@@ -71,7 +72,8 @@ ResultadoJanelaConsulta OperadorQt::AbrirJanelaConsulta(const PedidoJanelaConsul
   auto erro = std::make_shared<std::string>();
   bool mostrada = despacho_->Executar([resultado, erro, pedido] {
     try {
-      *resultado = MostrarJanelaConsultaNavegador(pedido);
+      const bool portal = pedido.janela == JanelaConsulta::BoaVista || pedido.janela == JanelaConsulta::SiteNet;
+      *resultado = portal ? MostrarJanelaConsultaNavegador(pedido) : MostrarJanelaConsultaServico(pedido);
     } catch (const std::exception& e) {
       *erro = e.what();
     }

@@ -1,8 +1,9 @@
 // With no companion installed, /serasa/consultaboavista and
 // /serasa/consultasitenet open the service's own browser window: the request
 // waits while the operator logs in and confirms, and the page lands in the
-// entity's attachment folder. Run with the desktop window on an Xvfb screen
-// started here, against portal-sim.
+// entity's attachment folder. Connect, DossieTotal and the Boa Vista XML
+// query have windows that ask their service on "Consultar". Run with the
+// desktop window on an Xvfb screen started here, against portal-sim.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -25,6 +26,12 @@ namespace fs = std::filesystem;
 // Places inside the window (see janela_consulta_navegador.h).
 constexpr int kXConsultar = 340, kYTopo = 20;
 constexpr int kXConfirmar = 58, kXDesistir = 170, kDaBase = 20;
+// The service windows (see janela_consulta_servico.h): top bar 60 high.
+constexpr int kYBotaoServico = 30, kYTipo = 37;
+constexpr int kXConsultarConnect = 750, kXCrednetPefin = 345;
+constexpr int kXConsultarDossie = 270;
+constexpr int kXConsultarBoaVistaXml = 420, kXEmpresarialGold = 183;
+constexpr const char* kSenhaPortal = "bv'\"\\</script>";
 
 int PortaLivre() {
   int soquete = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -42,7 +49,8 @@ class JanelasConsultaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tela_.Iniciada()) << ProgramaAusente("Xvfb", tela_.Erro());
-    portal_ = std::make_unique<PortalSim>(servico_.Pasta() + "/portal", "bv-user", "bv'\"\\</script>");
+    portal_ = std::make_unique<PortalSim>(servico_.Pasta() + "/portal", "bv-user", kSenhaPortal, 0,
+                                          std::string(DOSSIE_DADOS) + "/dossie_111.xml");
     ASSERT_TRUE(portal_->Iniciado());
     servico_.IniciarSimulador();
     // A copy with nothing beside it: no companion can be found.
@@ -57,6 +65,16 @@ class JanelasConsultaTest : public ::testing::Test {
     servico_.GravarIni("PORTAIS", "SITENET", portal_->Endereco());
     servico_.GravarIni("INTEGRACAOBOAVISTA", "USUARIO", "bv-user");
     servico_.GravarIni("INTEGRACAOBOAVISTA", "SENHA", "bv'\"\\</script>");
+    servico_.GravarIni("PORTAIS", "BOAVISTA_DEFINICAO", "https://define.test");
+    servico_.GravarIni("PORTAIS", "BOAVISTA_XML", portal_->Endereco());
+    servico_.GravarIni("PORTAIS", "DOSSIETOTAL", portal_->Endereco());
+    servico_.GravarIni("CONSULTACONNECT", "URL", portal_->Endereco() + "/connect");
+    servico_.GravarIni("CONSULTACONNECT", "LOGIN", "bv-user");
+    servico_.GravarIni("CONSULTACONNECT", "PASSWORD", kSenhaPortal);
+    servico_.GravarIni("CONSULTACONNECT", "KEY_CRED_PEFIN", "chave-pefin");
+    servico_.GravarIni("DOSSIETOTAL", "CREDENCIAL", kSenhaPortal);
+    servico_.GravarIni("CONSULTA_BOAVISTA", "USUARIO", "bv-user");
+    servico_.GravarIni("CONSULTA_BOAVISTA", "SENHA", kSenhaPortal);  // scrambled back on first use
     servico_.GravarIni("INTEGRACAOSITENET", "USUARIO", "sn-user");
     servico_.GravarIni("INTEGRACAOSITENET", "SENHA", "sn");
     SemVazamentosNavegador semVazamentos;  // this zandrino embeds the browser
@@ -81,8 +99,9 @@ class JanelasConsultaTest : public ::testing::Test {
     cliente.set_read_timeout(180, 0);
     return cliente;
   }
-  std::future<httplib::Result>& Pedir(const std::string& rota) {
-    const nlohmann::json corpo = {{"cnpj", "12345678000190"}, {"numero", "42"}, {"parametro", ""},
+  std::future<httplib::Result>& Pedir(const std::string& rota, const std::string& parametro = "",
+                                      const std::string& cnpj = "12345678000190") {
+    const nlohmann::json corpo = {{"cnpj", cnpj}, {"numero", "42"}, {"parametro", parametro},
                                   {"empresaDao", {{"emp_pat", "7"}}}};
     pedido_ = std::async(std::launch::async, [this, rota, corpo] {
       return Cliente().Post(rota, corpo.dump(), "application/json");
@@ -128,8 +147,11 @@ TEST_F(JanelasConsultaTest, BoaVistaWindowFillsTheLogInAndKeepsTheConfirmedPage)
   auto resposta = pedido.get();
   ASSERT_TRUE(resposta);
   EXPECT_EQ(resposta->status, 200) << resposta->body;
+  // The portal's result is its second frame, kept with absolute references.
   const std::string salvo = LerTexto(servico_.Pasta() + "/erp/Anexos/Entidade_Serasa/42/Consulta_BoaVista.html");
   EXPECT_NE(salvo.find("Acesso liberado para bv-user"), std::string::npos) << salvo;
+  EXPECT_NE(salvo.find("href=\"https://define.test/DefineWeb/resources/relatorio.css\""), std::string::npos) << salvo;
+  EXPECT_EQ(salvo.find("frameset"), std::string::npos) << salvo;
 }
 
 TEST_F(JanelasConsultaTest, SiteNetWindowAsksBeforeAttachingAndMakesReferencesAbsolute) {
@@ -163,6 +185,105 @@ TEST_F(JanelasConsultaTest, GivingUpSavesNothingAndAnswersEmpty) {
   EXPECT_EQ(resposta->status, 200);
   EXPECT_EQ(resposta->body, "");
   EXPECT_FALSE(fs::exists(servico_.Pasta() + "/erp/Anexos"));  // folders are made only for a confirmed page
+}
+
+TEST_F(JanelasConsultaTest, ConnectWindowPostsTheChosenQueryAndKeepsTheShownPage) {
+  auto& pedido = Pedir("/serasa/consultaconnect");
+  const std::string janela = "^Units - ConsultaConnect - Consulta de Serviços Connect$";
+  ASSERT_FALSE(tela_.AguardarJanela(janela).empty()) << LerTexto(servico_.Pasta() + "/servico.out");
+  ASSERT_TRUE(tela_.Clicar(janela, kXCrednetPefin, kYTipo));
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarConnect, kYBotaoServico,
+                        [&] { return !portal_->Chamada("POST", "/connect").is_null(); }));
+  const auto enviado = portal_->Chamada("POST", "/connect")["campos"];
+  EXPECT_EQ(enviado["consulta"], "CREDNET_PEFIN");
+  EXPECT_EQ(enviado["apikey"], "chave-pefin");
+  EXPECT_EQ(enviado["tipodocumento"], "J");
+  EXPECT_EQ(enviado["password"], kSenhaPortal);
+  const std::string arquivo = servico_.Pasta() + "/erp/Anexos/Entidade_Serasa/42/Consulta_Connect.html";
+  ASSERT_TRUE(ClicarAte(janela, kXConfirmar, -kDaBase, [&] { return Pronto(); }));
+  tela_.Fotografar("janela-connect");
+  auto resposta = pedido.get();
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200) << resposta->body;
+  const std::string salvo = LerTexto(arquivo);
+  EXPECT_NE(salvo.find("CREDNET_PEFIN J 12345678000190"), std::string::npos) << salvo;
+  EXPECT_NE(salvo.find("Informações disponíveis"), std::string::npos) << salvo;
+}
+
+TEST_F(JanelasConsultaTest, ConnectServiceDownIsShownInTheWindowAndNothingIsSaved) {
+  servico_.GravarIni("CONSULTACONNECT", "URL", "http://127.0.0.1:" + std::to_string(PortaLivre()) + "/connect");
+  auto& pedido = Pedir("/serasa/consultaconnect");
+  const std::string janela = "^Units - ConsultaConnect - Consulta de Serviços Connect$";
+  ASSERT_FALSE(tela_.AguardarJanela(janela).empty());
+  const std::string aviso = "^Atenção$";
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarConnect, kYBotaoServico, [&] { return !tela_.AguardarJanela(aviso, 0).empty(); }));
+  tela_.Fotografar("janela-connect-fora");
+  ASSERT_TRUE(tela_.Tecla(aviso, "Return"));
+  ASSERT_TRUE(ClicarAte(janela, kXDesistir, -kDaBase, [&] { return Pronto(); }));
+  auto resposta = pedido.get();
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200);
+  EXPECT_FALSE(fs::exists(servico_.Pasta() + "/erp/Anexos"));
+}
+
+TEST_F(JanelasConsultaTest, DossieTotalWindowAnswersTheConfirmedReport) {
+  auto& pedido = Pedir("/serasa/consultadossietotal");
+  const std::string janela = "^Units - ConsultaDossie - Consulta Dossiê Total$";
+  ASSERT_FALSE(tela_.AguardarJanela(janela).empty()) << LerTexto(servico_.Pasta() + "/servico.out");
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarDossie, kYBotaoServico,
+                        [&] { return !portal_->Chamada("GET", "/WebServices/ws.php").is_null(); }));
+  EXPECT_EQ(portal_->Chamada("GET", "/WebServices/ws.php")["campos"]["CNPJ"], "12345678000190");
+  // The report shows once the answer is back; "Confirmar" is enabled with it.
+  ASSERT_TRUE(ClicarAte(janela, kXConfirmar, -kDaBase, [&] { return Pronto(); }));
+  tela_.Fotografar("janela-dossie");
+  auto resposta = pedido.get();
+  ASSERT_TRUE(resposta);
+  ASSERT_EQ(resposta->status, 200) << resposta->body;
+  const auto mensagem = nlohmann::json::parse(resposta->body);
+  EXPECT_EQ(mensagem["codigo"], 0);
+  EXPECT_EQ(mensagem["mensagem"], LerTexto(std::string(DOSSIE_DADOS) + "/dossie_111.txt"));
+}
+
+TEST_F(JanelasConsultaTest, BoaVistaXmlWindowAsksTheServiceAndTheConfirmedAnswerIsHandedOver) {
+  auto& pedido = Pedir("/serasa/consultaboavista", "S", "12.345.678/0001-90");
+  const std::string janela = "^Consulta Boa Vista Serviços";
+  ASSERT_FALSE(tela_.AguardarJanela(janela).empty()) << LerTexto(servico_.Pasta() + "/servico.out");
+  ASSERT_TRUE(tela_.Clicar(janela, kXEmpresarialGold, kYTipo));
+  const std::string caminho = "/EmpresarialXmlBv/empresarial/gold/4.0";
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarBoaVistaXml, kYBotaoServico,
+                        [&] { return !portal_->Chamada("GET", caminho).is_null(); }));
+  const auto enviado = portal_->Chamada("GET", caminho)["campos"];
+  EXPECT_EQ(enviado["cnpj"], "12345678000190");
+  EXPECT_EQ(enviado["senha"], kSenhaPortal);
+  EXPECT_EQ(enviado["extraPendencias"], "N");
+  // The password was scrambled back into the settings file.
+  const std::string ini = LerTexto(servico_.CaminhoIni());
+  const std::size_t secao = ini.find("[CONSULTA_BOAVISTA]");
+  ASSERT_NE(secao, std::string::npos);
+  EXPECT_EQ(ini.compare(ini.find("SENHA=", secao), 7, "SENHA=^"), 0) << ini;
+  ASSERT_TRUE(ClicarAte(janela, kXConfirmar, -kDaBase, [&] { return Pronto(); }));
+  tela_.Fotografar("janela-boavista-xml");
+  auto resposta = pedido.get();
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200) << resposta->body;
+  EXPECT_EQ(resposta->body, "");
+  EXPECT_FALSE(fs::exists(servico_.Pasta() + "/bin/xmlagora12142.xml"));
+}
+
+TEST_F(JanelasConsultaTest, BoaVistaXmlServiceErrorIsShownAndGivingUpLeavesNoFile) {
+  servico_.GravarIni("CONSULTA_BOAVISTA", "SENHA", "errada");
+  auto& pedido = Pedir("/serasa/consultaboavista", "S");
+  const std::string janela = "^Consulta Boa Vista Serviços";
+  ASSERT_FALSE(tela_.AguardarJanela(janela).empty());
+  const std::string erro = "^Erro$";
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarBoaVistaXml, kYBotaoServico, [&] { return !tela_.AguardarJanela(erro, 0).empty(); }));
+  tela_.Fotografar("janela-boavista-xml-erro");
+  ASSERT_TRUE(tela_.Tecla(erro, "Return"));
+  ASSERT_TRUE(ClicarAte(janela, kXDesistir, -kDaBase, [&] { return Pronto(); }));
+  auto resposta = pedido.get();
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->status, 200);
+  EXPECT_FALSE(fs::exists(servico_.Pasta() + "/bin/xmlagora12142.xml"));
 }
 
 }  // namespace

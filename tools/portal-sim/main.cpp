@@ -4,6 +4,10 @@
 //                      login_operacao=9, entidade=00080000), POST /acp/entrar
 //   Serasa SiteNet     GET /Logon/, POST /Logon/entrar
 //   Boa Vista          GET /transacional/login.php, POST /transacional/entrar.php
+//                      (the result is a frameset: a menu and the report)
+//   Boa Vista XML      GET /EmpresarialXml/bvs/empresarial/completo/6.0 and
+//                      /EmpresarialXmlBv/empresarial/gold/4.0 (usuario, senha,
+//                      cnpj; an ISO-8859-1 answer; cnpj 0 answers nothing)
 //   DossieTotal        GET /WebServices/ws.php (CREDENCIAL = the password)
 //   Serasa Connect     POST /connect (multipart; login and password as above)
 // A log-in with the user and password given on the command line gets a
@@ -137,9 +141,61 @@ int main(int argc, char** argv) {
   servidor.Get("/transacional/login.php", [&](const httplib::Request&, httplib::Response& resposta) {
     resposta.set_content(LoginTransacional(), "text/html; charset=utf-8");
   });
+  // The portal shows its result in the second frame, the menu in the first,
+  // both with references relative to the portal's folders.
+  std::string usuarioTransacional;
   servidor.Post("/transacional/entrar.php", [&](const httplib::Request& pedido, httplib::Response& resposta) {
-    resultado(pedido, resposta, "cd_usuario", "cd_senha", "Boa Vista - Resultado", "resultado-transacional");
+    if (pedido.get_param_value("cd_usuario") != opcoes.usuario || pedido.get_param_value("cd_senha") != opcoes.senha) {
+      resultado(pedido, resposta, "cd_usuario", "cd_senha", "Boa Vista - Resultado", "resultado-transacional");
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> guarda(trava);
+      usuarioTransacional = pedido.get_param_value("cd_usuario");
+    }
+    resposta.set_content("<!DOCTYPE html>\n<html><head><title>Boa Vista - Consulta</title></head>\n"
+                         "<frameset cols=\"25%,75%\"><frame name=\"menu\" src=\"/transacional/menu.php\">"
+                         "<frame name=\"relatorio\" src=\"/transacional/relatorio.php\"></frameset></html>\n",
+                         "text/html; charset=utf-8");
   });
+  servidor.Get("/transacional/menu.php", [&](const httplib::Request&, httplib::Response& resposta) {
+    resposta.set_content(Pagina("Menu", "menu-transacional",
+                                "<link rel=\"stylesheet\" href=\"resources/menu.css\">\n"
+                                "<a href=\"app/templates/consulta.html\">Nova consulta</a>"),
+                         "text/html; charset=utf-8");
+  });
+  servidor.Get("/transacional/relatorio.php", [&](const httplib::Request&, httplib::Response& resposta) {
+    std::string usuario;
+    {
+      std::lock_guard<std::mutex> guarda(trava);
+      usuario = usuarioTransacional;
+    }
+    resposta.set_content(Pagina("Boa Vista - Relatório", "resultado-transacional",
+                                "<link rel=\"stylesheet\" href=\"Resources/relatorio.css\">\n"
+                                "<h1 id=\"resultado\">Acesso liberado para " + EscaparHtml(usuario) + "</h1>\n"
+                                "<p>Consulta de documento pronta.</p>"),
+                         "text/html; charset=utf-8");
+  });
+  // The Boa Vista company report service. A wrong user or password gets the
+  // service's error element; the answer is ISO-8859-1, as the service's is.
+  auto empresarial = [&](const httplib::Request& pedido, httplib::Response& resposta, const std::string& produto) {
+    const std::string cnpj = pedido.get_param_value("cnpj");
+    if (cnpj == "0") return;  // an empty answer
+    std::string xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<consulta>";
+    if (pedido.get_param_value("usuario") != opcoes.usuario || pedido.get_param_value("senha") != opcoes.senha) {
+      xml += "<codigo_erro>101</codigo_erro><msg_erro>Usu\xe1rio ou senha inv\xe1lidos</msg_erro>";
+    } else {
+      xml += "<codigo_erro>0</codigo_erro><msg_erro></msg_erro><produto>" + produto + "</produto><cnpj>" +
+             EscaparHtml(cnpj) + "</cnpj><razao_social>Com\xe9rcio Exemplo Ltda</razao_social>";
+      for (const char* nome : {"faturamentoPresumido", "extraPendencias", "extraProtesto"})
+        if (pedido.has_param(nome)) xml += std::string("<") + nome + ">" + EscaparHtml(pedido.get_param_value(nome)) + "</" + nome + ">";
+    }
+    resposta.set_content(xml + "</consulta>\n", "application/xml; charset=ISO-8859-1");
+  };
+  servidor.Get("/EmpresarialXml/bvs/empresarial/completo/6.0",
+               [&](const httplib::Request& pedido, httplib::Response& resposta) { empresarial(pedido, resposta, "completo"); });
+  servidor.Get("/EmpresarialXmlBv/empresarial/gold/4.0",
+               [&](const httplib::Request& pedido, httplib::Response& resposta) { empresarial(pedido, resposta, "gold"); });
   // DossieTotal: the answer file named by --dossie (or a minimal answer);
   // a wrong credential gets 401.
   servidor.Get("/WebServices/ws.php", [&](const httplib::Request& pedido, httplib::Response& resposta) {

@@ -1,9 +1,15 @@
 #include "bureaus/navegador/controllers_navegador.h"
 
+#include <filesystem>
 #include <regex>
 
+#include "bureaus/navegador/consulta_boavista_xml.h"
+#include "bureaus/navegador/pagina_boavista.h"
 #include "bureaus/navegador/pasta_anexos.h"
 #include "bureaus/navegador/programas_consulta.h"
+#include "bureaus/navegador/relatorio_dossie.h"
+#include "bureaus/navegador/servicos_consulta.h"
+#include "host/core/programa.h"
 #include "host/operator/operador.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
@@ -14,6 +20,10 @@ namespace {
 constexpr const char* kPortalACP = "https://www.acpnet.com.br";
 constexpr const char* kPortalBoaVista = "https://www.boavistaservicos.com.br";
 constexpr const char* kPortalSiteNet = "https://sitenet.serasa.com.br";
+constexpr const char* kDefinicaoBoaVista = "https://www.bvsnet.com.br";
+constexpr const char* kServicoBoaVistaXml = "https://consultas.bvsnet.com.br";
+constexpr const char* kSitioReceita = "https://www.gov.br/receitafederal";
+constexpr const char* kServicoDossieTotal = "https://www.dossietotal.com.br";
 
 std::string Ler(const std::string& secao, const std::string& chave) { return LerIni(secao, chave, CaminhoIni(), ""); }
 
@@ -31,6 +41,35 @@ std::string SemBarraFinal(std::string endereco) {
 
 // A setting the shop left empty gives no --portal, so the companion keeps its own default.
 std::string PortalConfigurado(const std::string& chave) { return SemBarraFinal(Ler("PORTAIS", chave)); }
+
+// The company XML query: the window asks the service on "Consultar"; a
+// confirmed answer is handed over through the program folder and must be
+// XML, and nothing of it is kept.
+void ConsultaBoaVistaXmlNaJanela(const std::string& cnpj) {
+  AmbienteBoaVistaXml ambiente;
+  ambiente.servico = EnderecoPortal("BOAVISTA_XML", kServicoBoaVistaXml);
+  ambiente.sitioTesteProxy = EnderecoPortal("RECEITA", kSitioReceita);
+  ambiente.pastaTemporaria = std::filesystem::temp_directory_path().string();
+  ambiente.pastaPrograma = PastaPrograma();
+  auto consulta = std::make_shared<ConsultaBoaVistaXml>(cnpj, ambiente);
+  PedidoJanelaConsulta pedido;
+  pedido.janela = JanelaConsulta::BoaVistaXml;
+  pedido.documento = cnpj;
+  pedido.consultar = [consulta](const OpcoesConsulta& opcoes) { return consulta->Consultar(opcoes); };
+  ResultadoJanelaConsulta resultado;
+  try {
+    resultado = Operador().AbrirJanelaConsulta(pedido);
+  } catch (...) {
+    consulta->Desistir();
+    throw;
+  }
+  if (!resultado.confirmada) {
+    consulta->Desistir();
+    return;
+  }
+  consulta->Confirmar();
+  ProcessarRespostaConfirmadaBoaVista(ambiente.pastaPrograma);
+}
 
 }  // namespace
 
@@ -55,10 +94,7 @@ void TControllerBoaVistaACP::ConsultaBoaVistaACP(const TBoaVistaACP& consulta) {
 
 void TControllerBoaVista::ConsultaBoaVista(const TBoaVista& consulta) {
   if (consulta.FParametro == "S") {
-    PedidoJanelaConsulta pedido;
-    pedido.janela = JanelaConsulta::BoaVistaXml;
-    pedido.documento = consulta.FCnpj;
-    Operador().AbrirJanelaConsulta(pedido);
+    ConsultaBoaVistaXmlNaJanela(consulta.FCnpj);
     return;
   }
   const std::string tarsilo = LocalizarProgramaConsulta(kTarsilo);
@@ -84,7 +120,10 @@ void TControllerBoaVista::ConsultaBoaVista(const TBoaVista& consulta) {
   const ResultadoJanelaConsulta resultado = Operador().AbrirJanelaConsulta(pedido);
   if (!resultado.confirmada) return;
   const std::string pasta = MontarPastaAnexos(PastaCaminho(), consulta.FNumero);
-  GravarArquivoAtomico(pasta + "/Consulta_BoaVista.html", resultado.texto);
+  GravarArquivoAtomico(pasta + "/Consulta_BoaVista.html",
+                       PaginaSalvaBoaVista(resultado.texto, resultado.quadros,
+                                           EnderecoPortal("BOAVISTA_DEFINICAO", kDefinicaoBoaVista),
+                                           EnderecoPortal("BOAVISTA", kPortalBoaVista)));
 }
 
 void TControllerSiteNet::OrvaldeSitenet(const TSiteNet& consulta) {
@@ -132,6 +171,26 @@ void TControllerConnect::ConsultaConnect(const TConnect& consulta) {
   pedido.janela = JanelaConsulta::Connect;
   pedido.documento = consulta.FCnpj;
   pedido.endereco = Ler("CONSULTACONNECT", "URL");
+  PedidoConnect conta;
+  conta.url = pedido.endereco;
+  conta.login = Ler("CONSULTACONNECT", "LOGIN");
+  conta.password = Ler("CONSULTACONNECT", "PASSWORD");
+  conta.idClient = Ler("CONSULTACONNECT", "IDCLIENT");
+  const std::string chaves[] = {Ler("CONSULTACONNECT", "KEY_RELATO"), Ler("CONSULTACONNECT", "KEY_CRED_PEFIN"),
+                                Ler("CONSULTACONNECT", "KEY_CRED_LIGHT"), Ler("CONSULTACONNECT", "KEY_CONCENTRE")};
+  conta.documento = consulta.FCnpj;
+  pedido.consultar = [conta, chaves](const OpcoesConsulta& opcoes) {
+    if (conta.documento.empty()) throw EAvisoConsulta("Atenção", "Documento não informado, impossível continuar.");
+    PedidoConnect dados = conta;
+    const int tipo = opcoes.tipo >= 0 && opcoes.tipo < 4 ? opcoes.tipo : 0;
+    dados.tipo = static_cast<TipoConnect>(tipo);
+    dados.apiKey = chaves[tipo];
+    try {
+      return ConsultarConnect(*CriarClienteHttp(), dados);
+    } catch (const std::exception& erro) {
+      throw EAvisoConsulta("Atenção", std::string("Erro ao executar consulta.\r\n") + erro.what());
+    }
+  };
   const ResultadoJanelaConsulta resultado = Operador().AbrirJanelaConsulta(pedido);
   if (!resultado.confirmada) return;
   const std::string pasta = MontarPastaAnexos(PastaCaminho(), consulta.FNumero);
@@ -142,7 +201,16 @@ std::string TControllerDossieTotal::ConsultaDossieTotal(const TDossieTotal& cons
   PedidoJanelaConsulta pedido;
   pedido.janela = JanelaConsulta::DossieTotal;
   pedido.documento = consulta.FCnpj;
-  pedido.senha = Ler("DOSSIETOTAL", "CREDENCIAL");
+  const std::string credencial = Ler("DOSSIETOTAL", "CREDENCIAL");
+  const std::string endereco = EnderecoPortal("DOSSIETOTAL", kServicoDossieTotal);
+  const std::string cnpj = consulta.FCnpj;
+  pedido.consultar = [credencial, endereco, cnpj](const OpcoesConsulta& opcoes) {
+    try {
+      return RelatorioDossieTotal(ConsultarDossieTotal(*CriarClienteHttp(), endereco, credencial, cnpj, opcoes.teste));
+    } catch (const std::exception& erro) {
+      throw EAvisoConsulta("Atenção", std::string("Erro ao executar consulta.\r\n") + erro.what());
+    }
+  };
   const ResultadoJanelaConsulta resultado = Operador().AbrirJanelaConsulta(pedido);
   return resultado.confirmada ? resultado.texto : std::string();
 }

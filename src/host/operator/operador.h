@@ -3,6 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/base/erro.h"
 
 namespace zandrino {
 
@@ -10,18 +13,47 @@ namespace zandrino {
 // shown to the operator), used when no companion program is installed.
 enum class JanelaConsulta { BoaVista, BoaVistaXml, SiteNet, Connect, DossieTotal };
 
+// What the operator chose in a query window before "Consultar".
+struct OpcoesConsulta {
+  int tipo = 0;                       // index of the query type, 0 = the first
+  bool faturamentoPresumido = true;   // Boa Vista "Empresarial Completo"
+  bool extraPendencias = false;       // Boa Vista "Empresarial Gold"
+  bool extraProtesto = false;
+  bool teste = false;                 // DossieTotal's test flag
+};
+
+// A query that ends in a message box inside the window; `fecharJanela`
+// also closes the window as cancelled.
+class EAvisoConsulta : public EZandrino {
+ public:
+  EAvisoConsulta(std::string titulo, const std::string& texto, bool fecharJanela = false)
+      : EZandrino(texto), titulo_(std::move(titulo)), fecharJanela_(fecharJanela) {}
+  const std::string& Titulo() const { return titulo_; }
+  bool FecharJanela() const { return fecharJanela_; }
+
+ private:
+  std::string titulo_;
+  bool fecharJanela_;
+};
+
 struct PedidoJanelaConsulta {
   JanelaConsulta janela = JanelaConsulta::BoaVista;
   std::string documento;      // shown read-only
   std::string usuario;        // typed into the portal's log-in form
   std::string senha;
   std::string endereco;       // the portal's or the service's address
-  std::string arquivoDestino; // where a confirmed page is saved (atomically)
+  // The service query behind "Consultar" in the windows that ask a service
+  // (Connect, DossieTotal, the Boa Vista XML query). It runs away from the
+  // window's thread and gives what the window shows: Connect's page,
+  // DossieTotal's report, the path of the Boa Vista answer file. It raises
+  // EAvisoConsulta for a message box.
+  std::function<std::string(const OpcoesConsulta&)> consultar;
 };
 
 struct ResultadoJanelaConsulta {
   bool confirmada = false;  // closed with "Confirmar"
-  std::string texto;        // what the window hands back (DossieTotal's report)
+  std::string texto;        // what the window hands back: the page's HTML, DossieTotal's report
+  std::vector<std::string> quadros;  // the HTML of each frame of the page, in order (empty when unreadable)
 };
 
 // The answer of a query window asked for where no one can see it.

@@ -184,13 +184,14 @@ void TelaVirtual::Fotografar(const std::string& nome) const {
   Rodar({"xwd", "-root", "-silent", "-display", display_, "-out", std::string(ARTEFATOS_TESTE) + "/" + nome + ".xwd"});
 }
 
-PortalSim::PortalSim(const std::string& pasta, const std::string& usuario, const std::string& senha, int atrasoMs) {
+PortalSim::PortalSim(const std::string& pasta, const std::string& usuario, const std::string& senha, int atrasoMs,
+                     const std::string& dossie) {
   fs::create_directories(pasta);
+  std::vector<std::string> argumentos = {"--dir",   pasta, "--usuario", usuario, "--senha", senha, "--atraso-ms",
+                                         std::to_string(atrasoMs)};
+  if (!dossie.empty()) argumentos.insert(argumentos.end(), {"--dossie", dossie});
   try {
-    processo_ = ProcessoFilho::Iniciar(PORTAL_SIM_BIN,
-                                       {"--dir", pasta, "--usuario", usuario, "--senha", senha, "--atraso-ms",
-                                        std::to_string(atrasoMs)},
-                                       pasta, pasta + "/portal-sim.log");
+    processo_ = ProcessoFilho::Iniciar(PORTAL_SIM_BIN, argumentos, pasta, pasta + "/portal-sim.log");
   } catch (const std::exception&) {
     return;
   }

@@ -49,7 +49,9 @@ class TelaVirtual {
 // portal-sim on a free loopback port with the given credentials.
 class PortalSim {
  public:
-  PortalSim(const std::string& pasta, const std::string& usuario, const std::string& senha, int atrasoMs = 0);
+  // `dossie`: the DossieTotal answer file the portal serves ("" for a minimal one).
+  PortalSim(const std::string& pasta, const std::string& usuario, const std::string& senha, int atrasoMs = 0,
+            const std::string& dossie = "");
   ~PortalSim();
   bool Iniciado() const { return porta_ > 0; }
   int Porta() const { return porta_; }
