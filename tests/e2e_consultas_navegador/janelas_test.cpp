@@ -122,6 +122,21 @@ class JanelasConsultaTest : public ::testing::Test {
     }
     return false;
   }
+  // Picks a query type and asks, both again when a click was lost (the
+  // window is disabled while its previous query ends).
+  bool EscolherEConsultar(const std::string& janela, int xTipo, int xConsultar, const std::function<bool()>& efeito) {
+    for (int tentativa = 0; tentativa < 4; ++tentativa) {
+      if (!tela_.Clicar(janela, xTipo, kYTipo) || !tela_.Clicar(janela, xConsultar, kYBotaoServico)) return false;
+      if (AguardarCondicao(efeito, 15000)) return true;
+    }
+    return false;
+  }
+  // The recorded Connect query of this type, or null.
+  nlohmann::json ChamadaConnect(const std::string& consulta) const {
+    for (const auto& chamada : portal_->Chamadas())
+      if (chamada["caminho"] == "/connect" && chamada["campos"].value("consulta", "") == consulta) return chamada;
+    return nullptr;
+  }
   bool Pronto() { return pedido_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
 
   TelaVirtual tela_;
@@ -191,11 +206,12 @@ TEST_F(JanelasConsultaTest, ConnectWindowPostsTheChosenQueryAndKeepsTheShownPage
   auto& pedido = Pedir("/serasa/consultaconnect");
   const std::string janela = "^Units - ConsultaConnect - Consulta de Serviços Connect$";
   ASSERT_FALSE(tela_.AguardarJanela(janela).empty()) << LerTexto(servico_.Pasta() + "/servico.out");
-  ASSERT_TRUE(tela_.Clicar(janela, kXCrednetPefin, kYTipo));
-  ASSERT_TRUE(ClicarAte(janela, kXConsultarConnect, kYBotaoServico,
-                        [&] { return !portal_->Chamada("POST", "/connect").is_null(); }));
-  const auto enviado = portal_->Chamada("POST", "/connect")["campos"];
-  EXPECT_EQ(enviado["consulta"], "CREDNET_PEFIN");
+  // The first query (Relato, the default) also shows the window has settled:
+  // a click that lands while the browser is being embedded is lost.
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarConnect, kYBotaoServico, [&] { return !ChamadaConnect("RELATO").is_null(); }));
+  ASSERT_TRUE(EscolherEConsultar(janela, kXCrednetPefin, kXConsultarConnect,
+                                [&] { return !ChamadaConnect("CREDNET_PEFIN").is_null(); }));
+  const auto enviado = ChamadaConnect("CREDNET_PEFIN")["campos"];
   EXPECT_EQ(enviado["apikey"], "chave-pefin");
   EXPECT_EQ(enviado["tipodocumento"], "J");
   EXPECT_EQ(enviado["password"], kSenhaPortal);
@@ -248,10 +264,15 @@ TEST_F(JanelasConsultaTest, BoaVistaXmlWindowAsksTheServiceAndTheConfirmedAnswer
   auto& pedido = Pedir("/serasa/consultaboavista", "S", "12.345.678/0001-90");
   const std::string janela = "^Consulta Boa Vista Serviços";
   ASSERT_FALSE(tela_.AguardarJanela(janela).empty()) << LerTexto(servico_.Pasta() + "/servico.out");
-  ASSERT_TRUE(tela_.Clicar(janela, kXEmpresarialGold, kYTipo));
+  // "Empresarial Completo" first (the default), then "Empresarial Gold".
+  ASSERT_TRUE(ClicarAte(janela, kXConsultarBoaVistaXml, kYBotaoServico, [&] {
+    return !portal_->Chamada("GET", "/EmpresarialXml/bvs/empresarial/completo/6.0").is_null();
+  }));
+  EXPECT_EQ(portal_->Chamada("GET", "/EmpresarialXml/bvs/empresarial/completo/6.0")["campos"]["faturamentoPresumido"],
+            "S");
   const std::string caminho = "/EmpresarialXmlBv/empresarial/gold/4.0";
-  ASSERT_TRUE(ClicarAte(janela, kXConsultarBoaVistaXml, kYBotaoServico,
-                        [&] { return !portal_->Chamada("GET", caminho).is_null(); }));
+  ASSERT_TRUE(EscolherEConsultar(janela, kXEmpresarialGold, kXConsultarBoaVistaXml,
+                                 [&] { return !portal_->Chamada("GET", caminho).is_null(); }));
   const auto enviado = portal_->Chamada("GET", caminho)["campos"];
   EXPECT_EQ(enviado["cnpj"], "12345678000190");
   EXPECT_EQ(enviado["senha"], kSenhaPortal);

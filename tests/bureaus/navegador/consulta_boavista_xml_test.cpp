@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "bureaus/navegador/consulta_boavista_xml.h"
 #include "bureaus/navegador/pagina_boavista.h"
+#include "host/core/programa.h"
+#include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 
 namespace zandrino {
@@ -70,7 +73,7 @@ TEST(ConsultaBoaVistaXmlTest, AnswerFileIsUtf8AndSaysSo) {
   EXPECT_EQ(RespostaBoaVistaEmUtf8("<r>Raz\xc3\xa3o</r>"), "<r>Raz\xc3\xa3o</r>");
 }
 
-class RespostaConfirmadaTest : public ::testing::Test {
+class PastasBoaVistaXmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pasta_ = fs::temp_directory_path() / ("boavista-xml-" + std::to_string(::getpid()));
@@ -80,7 +83,7 @@ class RespostaConfirmadaTest : public ::testing::Test {
   fs::path pasta_;
 };
 
-TEST_F(RespostaConfirmadaTest, ConfirmedAnswerMustBeXmlAndIsRemovedAfterwards) {
+TEST_F(PastasBoaVistaXmlTest, ConfirmedAnswerMustBeXmlAndIsRemovedAfterwards) {
   const fs::path entregue = pasta_ / "programa" / kRespostaConfirmadaBoaVista;
   GravarArquivoAtomico(entregue.string(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<consulta/>");
   ProcessarRespostaConfirmadaBoaVista((pasta_ / "programa").string());
@@ -92,6 +95,37 @@ TEST_F(RespostaConfirmadaTest, ConfirmedAnswerMustBeXmlAndIsRemovedAfterwards) {
 
   fs::remove(entregue);
   EXPECT_THROW(ProcessarRespostaConfirmadaBoaVista((pasta_ / "programa").string()), EZandrino);
+}
+
+// Checks made before the service is asked, each ending in the window's box.
+TEST_F(PastasBoaVistaXmlTest, ProxyAndCredentialChecksComeBeforeTheQuery) {
+  DefinirPrograma((pasta_ / "programa").string() + "/", "zandrino");
+  AmbienteBoaVistaXml ambiente;
+  ambiente.servico = "http://127.0.0.1:9";  // never reached
+  ambiente.sitioTesteProxy = "http://127.0.0.1:9/";
+  ambiente.pastaTemporaria = pasta_.string();
+  ambiente.pastaPrograma = (pasta_ / "programa").string();
+  ambiente.timeoutMs = 5000;
+  auto aviso = [&] {
+    try {
+      ConsultaBoaVistaXml("1", ambiente).Consultar({});
+    } catch (const EAvisoConsulta& erro) {
+      return std::make_tuple(erro.Titulo(), std::string(erro.what()), erro.FecharJanela());
+    }
+    return std::make_tuple(std::string("no box"), std::string(), false);
+  };
+  // No CONSULTA_BOAVISTA section: the shop has no account; the window closes.
+  const auto semConta = aviso();
+  EXPECT_EQ(std::get<0>(semConta), "Atenção");
+  EXPECT_EQ(std::get<1>(semConta).rfind("Para que seja possível conectar-se ao servidor Boa Vista", 0), 0u);
+  EXPECT_TRUE(std::get<2>(semConta));
+  // A proxy that does not answer is named before anything else is tried.
+  GravarIni("Proxy", "usuario", "loja", CaminhoQuelmarIni());
+  GravarIni("Proxy", "servidor", "127.0.0.1", CaminhoQuelmarIni());
+  GravarIni("Proxy", "porta", "9", CaminhoQuelmarIni());
+  GravarIni("Proxy", "senha", "segredo", CaminhoQuelmarIni());
+  EXPECT_EQ(aviso(), std::make_tuple(std::string("Atenção"),
+                                     std::string("Falha na conexão proxy. Verifique usuário e senha. "), false));
 }
 
 TEST(PaginaBoaVistaTest, KeepsTheReportFrameWithAbsoluteReferences) {
