@@ -8,6 +8,7 @@
 #include "host/settings/proxy.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
+#include "host/http/codificacao_url.h"
 #include "platform/base/erro.h"
 #include "platform/http_client/rota_rede.h"
 #include "platform/ini/ini_profile.h"
@@ -24,21 +25,6 @@ constexpr const char* kFalhaProxy = "Falha na conexão proxy. Verifique usuário
 constexpr const char* kSemCredencial =
     "Para que seja possível conectar-se ao servidor Boa Vista é necessário um login e uma senha, verifique com a "
     "quelmar como adquirir esta credencial e também como configurar o sistema para ativar esta integração";
-
-std::string Codificado(const std::string& valor) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string saida;
-  for (unsigned char c : valor) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      saida += static_cast<char>(c);
-    } else {
-      saida += '%';
-      saida += kHex[c >> 4];
-      saida += kHex[c & 15];
-    }
-  }
-  return saida;
-}
 
 std::string Entre(const std::string& texto, const std::string& abre, const std::string& fecha) {
   const std::size_t inicio = texto.find(abre);
@@ -125,8 +111,8 @@ std::string EnderecoConsultaBoaVistaXml(const std::string& servico, const std::s
                                         const OpcoesConsulta& opcoes) {
   std::string base = servico;
   while (!base.empty() && base.back() == '/') base.pop_back();
-  const std::string credenciais = "usuario=" + Codificado(usuario) + "&senha=" + Codificado(senha) +
-                                  "&cnpj=" + Codificado(documento);
+  const std::string credenciais = "usuario=" + CodificaURL(usuario) + "&senha=" + CodificaURL(senha) +
+                                  "&cnpj=" + CodificaURL(documento);
   auto sn = [](bool marcado) { return marcado ? "S" : "N"; };
   if (opcoes.tipo == 0)
     return base + "/EmpresarialXml/bvs/empresarial/completo/6.0?" + credenciais +

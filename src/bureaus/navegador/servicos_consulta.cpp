@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include "host/http/codificacao_url.h"
 #include "platform/base/erro.h"
 
 namespace zandrino {
@@ -12,21 +13,6 @@ std::string Digitos(const std::string& texto) {
   std::string saida;
   for (char c : texto)
     if (c >= '0' && c <= '9') saida += c;
-  return saida;
-}
-
-std::string CodificarValor(const std::string& valor) {
-  static const char* kHex = "0123456789ABCDEF";
-  std::string saida;
-  for (unsigned char c : valor) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      saida += static_cast<char>(c);
-    } else {
-      saida += '%';
-      saida += kHex[c >> 4];
-      saida += kHex[c & 15];
-    }
-  }
   return saida;
 }
 
@@ -46,8 +32,8 @@ std::string ConsultarDossieTotal(IClienteHttp& cliente, const std::string& ender
   std::string base = endereco;
   while (!base.empty() && base.back() == '/') base.pop_back();
   // Values are encoded: a credential or document cannot add parameters.
-  pedido.url = base + "/WebServices/ws.php?CREDENCIAL=" + CodificarValor(credencial) +
-               "&PRODUTO=111&FORMATO_SAIDA=XML&TESTE=" + (teste ? "1" : "0") + "&CNPJ=" + CodificarValor(cnpj);
+  pedido.url = base + "/WebServices/ws.php?CREDENCIAL=" + CodificaURL(credencial) +
+               "&PRODUTO=111&FORMATO_SAIDA=XML&TESTE=" + (teste ? "1" : "0") + "&CNPJ=" + CodificaURL(cnpj);
   pedido.cabecalhos = {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"}};
   pedido.timeoutMs = timeoutMs;
   const RespostaHttp resposta = cliente.Executar(pedido);
