@@ -10,7 +10,8 @@
 # it receives in ./run/etiquetas-recebidas.pcl; CF-e settings in ./run/CFE.ini
 # with the simulated SAT keeping its state in ./run/sat, the MFE integrador
 # simulator serving ./run/integrador). The mall's client is ishopp-sim
-# (./run/ishopp) and the Receita's CNPJ pages are receita-sim.
+# (./run/ishopp) and the Receita's CNPJ pages are receita-sim; the
+# browser-driven bureau portals and services are portal-sim.
 # NF-e and NFC-e go to sefaz-sim: company 1 (emp_pat "1") issues in
 # homologation with a test A1 certificate made here (emp_cert
 # "EMPRESA TESTE LTDA:23285089000185").
@@ -20,7 +21,8 @@ ROOT=$(pwd)
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim ishopp-sim receita-sim
+cmake --build build -j2 --target zandrino backoffice-sim tef-sim serial-sim sat-sim mfe-sim sefaz-sim bureau-sim ishopp-sim receita-sim \
+  portal-sim pardelo orvalde2_0
 
 HOME_DIR=${ZANDRINO_HOME:-$ROOT/run}
 SIM_PORT=${SIM_PORT:-10443}
@@ -145,7 +147,21 @@ RECEITA_PID=$!
 if ! grep -q '^\[RECEITA\]' "$INI"; then
   printf '\n[RECEITA]\nURL=http://127.0.0.1:%s\n' "$RECEITA_PORT" >> "$INI"
 fi
-SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID $RECEITA_PID"
+# The browser-driven bureau portals and services on portal-sim (user
+# operador, password segredo); the companions beside the program use them.
+PORTAL_PORT=${PORTAL_PORT:-10452}
+build/portal-sim --dir "$HOME_DIR/portal-sim" --port "$PORTAL_PORT" &
+PORTAL_PID=$!
+if ! grep -q '^\[PORTAIS\]' "$INI"; then
+  PORTAL="http://127.0.0.1:$PORTAL_PORT"
+  printf '\n[PORTAIS]\nBOAVISTA_ACP=%s\nSITENET=%s\nBOAVISTA=%s\nBOAVISTA_XML=%s\nDOSSIETOTAL=%s\nRECEITA=%s\n' \
+    "$PORTAL" "$PORTAL" "$PORTAL" "$PORTAL" "$PORTAL" "$PORTAL" >> "$INI"
+  printf '\n[BOAVISTA_ACP]\nUSUARIO=operador\nSENHA=segredo\n\n[INTEGRACAOBOAVISTA]\nUSUARIO=operador\nSENHA=segredo\n' >> "$INI"
+  printf '\n[INTEGRACAOSITENET]\nUSUARIO=operador\nSENHA=segredo\n\n[CONSULTA_BOAVISTA]\nUSUARIO=operador\nSENHA=segredo\n' >> "$INI"
+  printf '\n[DOSSIETOTAL]\nCREDENCIAL=segredo\n\n[CONSULTACONNECT]\nURL=%s/connect\nLOGIN=operador\nPASSWORD=segredo\n' \
+    "$PORTAL" >> "$INI"
+fi
+SIMS="$SIM_PID $TEF_PID $BALANCA_PID $ETIQUETA_PID $MFE_PID $SEFAZ_PID $BUREAU_PID $RECEITA_PID $PORTAL_PID"
 trap 'kill $SIMS 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -s "$HOME_DIR/sefaz-sim/porta" ] && break; sleep 0.1; done
 cp "$HOME_DIR/sefaz-sim/servicos-nfe.ini" "$HOME_DIR/servicos-nfe.ini"
