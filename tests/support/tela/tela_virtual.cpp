@@ -62,11 +62,39 @@ std::string Rodar(const std::vector<std::string>& argumentos) {
 }  // namespace
 
 TelaVirtual::TelaVirtual() {
+  // A server that reported its display but then takes no client (seen when
+  // one test's server ends as the next one's starts) is replaced.
+  for (int tentativa = 0; tentativa < 3 && !iniciada_; ++tentativa) {
+    erro_.clear();
+    if (!IniciarXvfb()) {
+      if (xvfb_ < 0) return;  // not installed: no point in trying again
+      Parar();
+      continue;
+    }
+    setenv("DISPLAY", display_.c_str(), 1);
+    OpcoesProcesso silencioso;
+    silencioso.arquivoSaida = "/dev/null";
+    const auto aceita = [&] { return ExecutarPrograma("xdotool", {"getdisplaygeometry"}, silencioso).codigoSaida == 0; };
+    if (AguardarCondicao(aceita, 10000)) {
+      iniciada_ = true;
+    } else {
+      erro_ = "Xvfb took no client on " + display_;
+      unsetenv("DISPLAY");
+      Parar();
+    }
+  }
+  if (!iniciada_) return;
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+}
+
+bool TelaVirtual::IniciarXvfb() {
   // Xvfb writes the display number it took on this pipe.
   int canal[2];
   if (pipe(canal) != 0) {
     erro_ = "pipe";
-    return;
+    return false;
   }
   // Started here rather than through ExecutarPrograma, which closes every
   // inherited descriptor: Xvfb must keep the pipe's writing end.
@@ -99,26 +127,26 @@ TelaVirtual::TelaVirtual() {
   close(canal[0]);
   if (numero.empty()) {
     if (erro_.empty()) erro_ = "Xvfb gave no display number";
-    return;
+    return false;
   }
   display_ = ":" + numero;
-  setenv("DISPLAY", display_.c_str(), 1);
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-  iniciada_ = true;
+  return true;
+}
+
+void TelaVirtual::Parar() {
+  if (xvfb_ <= 0) return;
+  kill(xvfb_, SIGTERM);
+  int status = 0;
+  if (!AguardarCondicao([&] { return waitpid(xvfb_, &status, WNOHANG) == xvfb_; }, 5000)) {
+    kill(xvfb_, SIGKILL);
+    waitpid(xvfb_, &status, 0);
+  }
+  xvfb_ = -1;
 }
 
 TelaVirtual::~TelaVirtual() {
   if (iniciada_) unsetenv("DISPLAY");
-  if (xvfb_ > 0) {
-    kill(xvfb_, SIGTERM);
-    int status = 0;
-    if (!AguardarCondicao([&] { return waitpid(xvfb_, &status, WNOHANG) == xvfb_; }, 5000)) {
-      kill(xvfb_, SIGKILL);
-      waitpid(xvfb_, &status, 0);
-    }
-  }
+  Parar();
 }
 
 std::string TelaVirtual::AguardarJanela(const std::string& titulo, int limiteMs) const {

@@ -40,6 +40,9 @@ class TelaVirtual {
   void Fotografar(const std::string& nome) const;
 
  private:
+  bool IniciarXvfb();
+  void Parar();
+
   pid_t xvfb_ = -1;
   std::string display_;
   std::string erro_;
