@@ -78,7 +78,8 @@ TelaVirtual::TelaVirtual() {
     if (AguardarCondicao(aceita, 10000)) {
       iniciada_ = true;
     } else {
-      erro_ = "Xvfb took no client on " + display_;
+      erro_ = "Xvfb took no client on " + display_ + ": " + LerArquivoTexto(registroXvfb_);
+      std::fprintf(stderr, "%s\n", erro_.c_str());  // kept in the test's output when a later try works
       unsetenv("DISPLAY");
       Parar();
     }
@@ -105,7 +106,9 @@ bool TelaVirtual::IniciarXvfb() {
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    // Its messages are kept: they say why a server went away.
+    if (registroXvfb_.empty()) registroXvfb_ = PastaTemporaria("xvfb") + "/xvfb.log";
+    posix_spawn_file_actions_addopen(&acoes, 2, registroXvfb_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (posix_spawnp(&xvfb_, "Xvfb", &acoes, nullptr, const_cast<char**>(argv), environ) != 0) {
       xvfb_ = -1;
       erro_ = "Xvfb is not installed";
@@ -147,6 +150,7 @@ void TelaVirtual::Parar() {
 TelaVirtual::~TelaVirtual() {
   if (iniciada_) unsetenv("DISPLAY");
   Parar();
+  if (!registroXvfb_.empty()) fs::remove_all(fs::path(registroXvfb_).parent_path());
 }
 
 std::string TelaVirtual::AguardarJanela(const std::string& titulo, int limiteMs) const {

@@ -44,6 +44,7 @@ class TelaVirtual {
   void Parar();
 
   pid_t xvfb_ = -1;
+  std::string registroXvfb_;  // the server's messages
   std::string display_;
   std::string erro_;
   bool iniciada_ = false;
