@@ -228,7 +228,9 @@ ResultadoJanelaConsulta JanelaBoaVistaXml(const PedidoJanelaConsulta& pedido) {
   auto* extraProtesto = marca("cbExtraProtesto", "Buscar Extra Protesto", 32, false);
   extraPendencia->hide();
   extraProtesto->hide();
-  QObject::connect(tipos, &QButtonGroup::idClicked, &janela, [=](int tipo) {
+  // Also when the type is chosen with the arrow keys.
+  QObject::connect(tipos, &QButtonGroup::idToggled, &janela, [=](int tipo, bool marcado) {
+    if (!marcado) return;
     fatPresumido->setVisible(tipo == 0);
     extraPendencia->setVisible(tipo == 1);
     extraProtesto->setVisible(tipo == 1);
