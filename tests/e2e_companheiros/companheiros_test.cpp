@@ -69,7 +69,7 @@ TEST_P(CompanheirosTest, LogsInSavesThePageAndCloses) {
   ASSERT_TRUE(programa.Iniciado());
 
   const std::string janela = c.titulo;
-  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log");
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log") << tela.Diagnostico();
   ASSERT_TRUE(portal.AguardarPagina(c.paginaLogin)) << portal.Chamadas().dump(1);
   tela.Fotografar(std::string(c.nome) + "-" + caso.nome + "-login");
 
@@ -125,7 +125,7 @@ TEST(Pardelo, ChoosesTheAssociateLogInOnTheFirstPageOnly) {
   ASSERT_TRUE(portal.Iniciado());
   ProgramaTeste programa(PARDELO_BIN, {"1", "u", "s", pasta, "--portal=" + portal.Endereco()}, "", pasta + "/saida.log");
   const std::string janela = "^Boa Vista ACP$";
-  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log");
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log") << tela.Diagnostico();
   ASSERT_TRUE(portal.AguardarPagina("login-acp")) << portal.Chamadas().dump(1);
   int postsRaiz = 0;
   for (const auto& chamada : portal.Chamadas()) {
@@ -157,7 +157,7 @@ TEST(Orvalde2_0, APortalThatIsDownLeavesTheWindowUsable) {
                          {"1", "u", "s", pasta, "--portal=http://127.0.0.1:" + std::to_string(portaFechada)}, "",
                          pasta + "/saida.log");
   const std::string janela = "^Serasa$";
-  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log");
+  ASSERT_FALSE(tela.AguardarJanela(janela).empty()) << LerArquivoTexto(pasta + "/saida.log") << tela.Diagnostico();
   ASSERT_TRUE(tela.Clicar(janela, kXEntrar, kYBotoes));
   tela.Fotografar("orvalde-portal-fora");
   ASSERT_TRUE(tela.Clicar(janela, kXFechar, kYBotoes));

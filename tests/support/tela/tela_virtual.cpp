@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -62,11 +63,15 @@ std::string Rodar(const std::vector<std::string>& argumentos) {
 }  // namespace
 
 TelaVirtual::TelaVirtual() {
-  // A server that reported its display but then takes no client (seen when
-  // one test's server ends as the next one's starts) is replaced.
-  for (int tentativa = 0; tentativa < 3 && !iniciada_; ++tentativa) {
+  // Each screen takes a display number of its own at random rather than the
+  // lowest free one, so servers of test runs side by side (or one left behind)
+  // never meet on the same display. A number already taken makes the server
+  // end at once, and so does one that reported its display but takes no
+  // client: the next try takes another number.
+  std::mt19937 sorteio(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+  for (int tentativa = 0; tentativa < 5 && !iniciada_; ++tentativa) {
     erro_.clear();
-    if (!IniciarXvfb()) {
+    if (!IniciarXvfb(100 + static_cast<int>(sorteio() % 30000))) {
       if (xvfb_ < 0) return;  // not installed: no point in trying again
       Parar();
       continue;
@@ -90,8 +95,8 @@ TelaVirtual::TelaVirtual() {
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 }
 
-bool TelaVirtual::IniciarXvfb() {
-  // Xvfb writes the display number it took on this pipe.
+bool TelaVirtual::IniciarXvfb(int pedido) {
+  // Xvfb writes the display number on this pipe once it takes clients.
   int canal[2];
   if (pipe(canal) != 0) {
     erro_ = "pipe";
@@ -101,8 +106,9 @@ bool TelaVirtual::IniciarXvfb() {
   // inherited descriptor: Xvfb must keep the pipe's writing end.
   {
     const std::string fd = std::to_string(canal[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          nullptr};
+    const std::string display = ":" + std::to_string(pedido);
+    const char* argv[] = {"Xvfb",        display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                          "-nolisten", "tcp",           nullptr};
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
@@ -129,11 +135,26 @@ bool TelaVirtual::IniciarXvfb() {
   }
   close(canal[0]);
   if (numero.empty()) {
-    if (erro_.empty()) erro_ = "Xvfb gave no display number";
+    if (erro_.empty()) erro_ = "Xvfb did not start on :" + std::to_string(pedido) + ": " + LerArquivoTexto(registroXvfb_);
     return false;
   }
   display_ = ":" + numero;
   return true;
+}
+
+std::string TelaVirtual::Diagnostico() const {
+  std::string estado = "Xvfb " + display_;
+  siginfo_t fim{};
+  if (xvfb_ <= 0) {
+    estado += " not started";
+  } else if (waitid(P_PID, xvfb_, &fim, WEXITED | WNOHANG | WNOWAIT) == 0 && fim.si_pid == xvfb_) {
+    // Looked at without reaping it: Parar still collects it.
+    estado += (fim.si_code == CLD_EXITED ? " ended with " : " killed by signal ") + std::to_string(fim.si_status);
+  } else {
+    estado += " running";
+  }
+  return estado + "\n" + LerArquivoTexto(registroXvfb_) + Rodar({"ls", "-la", "/tmp/.X11-unix"}) +
+         Rodar({"sh", "-c", "ls -la /tmp/.X*-lock; cat /tmp/.X*-lock; ss -xlp | grep X11; pgrep -a Xvfb"});
 }
 
 void TelaVirtual::Parar() {

@@ -22,6 +22,9 @@ class TelaVirtual {
   bool Iniciada() const { return iniciada_; }
   const std::string& Erro() const { return erro_; }
   const std::string& Display() const { return display_; }
+  // Whether the server is still running, and its messages: for the
+  // failure message of a program that could not reach the display.
+  std::string Diagnostico() const;
 
   // The id of the first top-level window whose title matches the regular
   // expression `titulo`, waiting up to `limiteMs`; empty when none appeared.
@@ -40,7 +43,7 @@ class TelaVirtual {
   void Fotografar(const std::string& nome) const;
 
  private:
-  bool IniciarXvfb();
+  bool IniciarXvfb(int pedido);
   void Parar();
 
   pid_t xvfb_ = -1;
