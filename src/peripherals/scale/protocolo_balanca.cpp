@@ -1,6 +1,7 @@
 #include "peripherals/scale/protocolo_balanca.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/base/erro.h"
@@ -69,7 +70,8 @@ LeituraBalanca TextoComPeso(const std::string& resposta) {
   bool negativo = d > 0 && s != std::string::npos && linha[s] == '-';
   if (numero.back() == '.') Invalida(resposta);
   double valor = 0;
-  if (std::sscanf(numero.c_str(), "%lf", &valor) != 1) Invalida(resposta);
+  // A run of digits too long for a double reads as infinity: no scale weighs that.
+  if (std::sscanf(numero.c_str(), "%lf", &valor) != 1 || !std::isfinite(valor)) Invalida(resposta);
   if (negativo && valor != 0) l.estado = EstadoPeso::Negativo;
   else l.peso = valor;
   return l;

@@ -83,6 +83,7 @@ TEST(ProtocoloBalancaTest, MalformedAnswersAreRefusedWithTheBytes) {
       {"no STX", 2, "01250" + ETX},
       {"no digits", 16, "kg" + CR},
       {"lone mark", 16, "12," + CR},
+      {"more digits than a double holds", 16, std::string(400, '1') + CR},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
