@@ -27,6 +27,20 @@ namespace {
 
 QString Q(const std::string& texto) { return QString::fromStdString(texto); }
 
+// A query window: above every other window, named and titled.
+void Preparar(QDialog& janela, const char* nome, const char* titulo) {
+  janela.setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint);
+  janela.setObjectName(nome);
+  janela.setWindowTitle(titulo);
+}
+
+// Shows the window maximised and waits until it closes.
+void MostrarMaximizada(QDialog& janela) {
+  janela.resize(1024, 700);
+  janela.showMaximized();
+  janela.exec();
+}
+
 QFrame* Painel(QWidget* pai, int altura) {
   auto* painel = new QFrame(pai);
   painel->setFixedHeight(altura);
@@ -134,9 +148,8 @@ void ConfirmarComPagina(QDialog& janela, QWebEngineView* navegador, QPushButton*
 }
 
 ResultadoJanelaConsulta JanelaConnect(const PedidoJanelaConsulta& pedido) {
-  QDialog janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-  janela.setObjectName("fmConsultaConnect");
-  janela.setWindowTitle("Units - ConsultaConnect - Consulta de Serviços Connect");
+  QDialog janela;
+  Preparar(janela, "fmConsultaConnect", "Units - ConsultaConnect - Consulta de Serviços Connect");
   auto* topo = Painel(&janela, 60);
   Documento(topo, pedido.documento);
   QButtonGroup* tipos = Tipos(topo, "Tipo Consulta", QRect(250, 2, 440, 54),
@@ -161,16 +174,13 @@ ResultadoJanelaConsulta JanelaConnect(const PedidoJanelaConsulta& pedido) {
   ResultadoJanelaConsulta resultado;
   QObject::connect(base.confirmar, &QPushButton::clicked, &janela,
                    [&] { ConfirmarComPagina(janela, navegador, base.confirmar, resultado); });
-  janela.resize(1024, 700);
-  janela.showMaximized();
-  janela.exec();
+  MostrarMaximizada(janela);
   return resultado;
 }
 
 ResultadoJanelaConsulta JanelaDossieTotal(const PedidoJanelaConsulta& pedido) {
-  QDialog janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-  janela.setObjectName("fmConsultaDossie");
-  janela.setWindowTitle("Units - ConsultaDossie - Consulta Dossiê Total");
+  QDialog janela;
+  Preparar(janela, "fmConsultaDossie", "Units - ConsultaDossie - Consulta Dossiê Total");
   auto* topo = Painel(&janela, 60);
   Tipos(topo, "Tipo de Consulta", QRect(8, 2, 200, 54), {{"111 - CNPJ Total", 10}});
   auto* consultar = Botao("btnAConsulta", "&Consultar", topo, 220, 16, 100);
@@ -208,10 +218,9 @@ ResultadoJanelaConsulta JanelaDossieTotal(const PedidoJanelaConsulta& pedido) {
 }
 
 ResultadoJanelaConsulta JanelaBoaVistaXml(const PedidoJanelaConsulta& pedido) {
-  QDialog janela(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
-  janela.setObjectName("fmConsultaBoaVista2");
-  janela.setWindowTitle(
-      "Consulta Boa Vista Serviços (www.boavistaservicos.com.br) - é necessário ter uma conta no site para consultar");
+  QDialog janela;
+  Preparar(janela, "fmConsultaBoaVista2",
+           "Consulta Boa Vista Serviços (www.boavistaservicos.com.br) - é necessário ter uma conta no site para consultar");
   auto* topo = Painel(&janela, 60);
   QButtonGroup* tipos =
       Tipos(topo, "Tipo Consulta", QRect(8, 2, 330, 54), {{"Empresarial Completo", 10}, {"Empresarial Gold", 170}});
@@ -268,9 +277,7 @@ ResultadoJanelaConsulta JanelaBoaVistaXml(const PedidoJanelaConsulta& pedido) {
     resultado.confirmada = true;
     janela.accept();
   });
-  janela.resize(1024, 700);
-  janela.showMaximized();
-  janela.exec();
+  MostrarMaximizada(janela);
   return resultado;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "bureaus/settings/senha_bureau.h"
+#include "host/core/requisicao.h"
 #include "host/settings/proxy.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
@@ -13,6 +14,7 @@
 #include "platform/http_client/rota_rede.h"
 #include "platform/ini/ini_profile.h"
 #include "platform/nfe/xml_seguro.h"
+#include "platform/tef/protocolo_tef.h"
 
 namespace zandrino {
 namespace {
@@ -47,33 +49,9 @@ bool Utf8Valido(const std::string& texto) {
   return true;
 }
 
-std::string Latin1ParaUtf8(const std::string& texto) {
-  std::string saida;
-  for (unsigned char c : texto) {
-    if (c < 0x80) {
-      saida += static_cast<char>(c);
-    } else {
-      saida += static_cast<char>(0xC0 | (c >> 6));
-      saida += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return saida;
-}
-
-std::size_t ProcurarSemCaixa(const std::string& texto, const std::string& procurado) {
-  for (std::size_t i = 0; i + procurado.size() <= texto.size(); ++i) {
-    std::size_t k = 0;
-    while (k < procurado.size() &&
-           std::toupper(static_cast<unsigned char>(texto[i + k])) == std::toupper(static_cast<unsigned char>(procurado[k])))
-      ++k;
-    if (k == procurado.size()) return i;
-  }
-  return std::string::npos;
-}
-
 bool SecaoExiste(const std::string& arquivo, const std::string& secao) {
   for (const std::string& nome : SecoesPerfilIni(arquivo))
-    if (ProcurarSemCaixa(nome, secao) == 0 && nome.size() == secao.size()) return true;
+    if (IguaisSemCaixa(nome, secao)) return true;
   return false;
 }
 
@@ -135,8 +113,9 @@ void VerificarRespostaBoaVistaXml(const RespostaHttp& resposta) {
 }
 
 std::string RespostaBoaVistaEmUtf8(const std::string& resposta) {
-  std::string texto = Utf8Valido(resposta) ? resposta : Latin1ParaUtf8(resposta);
-  const std::size_t posicao = ProcurarSemCaixa(texto, "ISO-8859-1");
+  std::string texto = Utf8Valido(resposta) ? resposta : Cp1252ParaUtf8(resposta);
+  // Case changes keep every byte where it is, so the position holds in `texto`.
+  const std::size_t posicao = Minusculas(texto).find("iso-8859-1");
   if (posicao != std::string::npos) texto.replace(posicao, 10, "UTF-8");
   return texto;
 }

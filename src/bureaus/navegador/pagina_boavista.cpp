@@ -1,30 +1,23 @@
 #include "bureaus/navegador/pagina_boavista.h"
 
-#include <cctype>
+#include "host/core/requisicao.h"
 
 namespace zandrino {
 namespace {
 
-bool IguaisSemCaixa(const std::string& texto, std::size_t posicao, const std::string& procurado) {
-  if (posicao + procurado.size() > texto.size()) return false;
-  for (std::size_t k = 0; k < procurado.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(texto[posicao + k])) !=
-        std::tolower(static_cast<unsigned char>(procurado[k])))
-      return false;
-  return true;
-}
-
+// Every `de` (any case) replaced by `para`.
 std::string TrocarSemCaixa(const std::string& texto, const std::string& de, const std::string& para) {
+  // Case changes keep every byte where it is, so positions hold in `texto`.
+  const std::string minusculo = Minusculas(texto);
+  const std::string procurado = Minusculas(de);
   std::string saida;
-  for (std::size_t i = 0; i < texto.size();) {
-    if (IguaisSemCaixa(texto, i, de)) {
-      saida += para;
-      i += de.size();
-    } else {
-      saida += texto[i++];
-    }
+  std::size_t inicio = 0;
+  for (std::size_t pos = minusculo.find(procurado); pos != std::string::npos; pos = minusculo.find(procurado, inicio)) {
+    saida.append(texto, inicio, pos - inicio);
+    saida += para;
+    inicio = pos + procurado.size();
   }
-  return saida;
+  return saida.append(texto, inicio);
 }
 
 std::string SemBarraFinal(std::string endereco) {
