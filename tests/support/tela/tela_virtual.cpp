@@ -107,8 +107,11 @@ bool TelaVirtual::IniciarXvfb(int pedido) {
   {
     const std::string fd = std::to_string(canal[1]);
     const std::string display = ":" + std::to_string(pedido);
+    // -noreset: the server otherwise resets when its last client leaves (the
+    // connection check below, a program that closed), and a program connecting
+    // meanwhile is dropped.
     const char* argv[] = {"Xvfb",        display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                          "-nolisten", "tcp",           nullptr};
+                          "-nolisten", "tcp",           "-noreset",   nullptr};
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
