@@ -19,6 +19,8 @@ PACKAGES=(
   # clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for their stacks
   clang libclang-rt-14-dev llvm
   chromium
+  # the Brazilian desktop's locale and time zone, for the money paths' second run
+  locales tzdata
 )
 
 missing=()
@@ -28,12 +30,24 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+# pt_BR.UTF-8 is what a Brazilian desktop gives the process; the tests run the
+# money paths under it.
+gerar_locale() {
+  if locale -a 2>/dev/null | grep -qi '^pt_BR\.utf-\?8$'; then return; fi
+  $SUDO sed -i 's/^# *pt_BR.UTF-8 UTF-8/pt_BR.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^pt_BR.UTF-8 UTF-8' /etc/locale.gen || echo 'pt_BR.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  gerar_locale
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+gerar_locale

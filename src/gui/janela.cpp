@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <clocale>
 #include <QMetaObject>
 #include <QTimer>
 #include <atomic>
@@ -91,6 +92,10 @@ int ExecutarJanela(int& argc, char** argv, ChaveEscuta& chave, bool iniciarServi
 
   PrepararNavegadorEmbutido();
   QApplication aplicacao(argc, argv);
+  // Qt has just set the desktop's locale for the whole process (pt_BR writes
+  // "12,50"). Our numbers never read it, but a library that does (libxml2's
+  // number formatting, a stray printf) must see the wire format's dot.
+  std::setlocale(LC_NUMERIC, "C");
   aplicacao.setApplicationName("Zandrino");
   // The window lives hidden in the notification area; closing a message box
   // then must not end the program.

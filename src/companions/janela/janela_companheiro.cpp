@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <clocale>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -136,6 +137,7 @@ int ExecutarCompanheiro(int argc, char** argv,
                         const std::function<ConfiguracaoCompanheiro(const ArgumentosCompanheiro&)>& montar) {
   PrepararNavegador();
   QApplication aplicacao(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");  // Qt set the desktop's locale; numbers keep the dot
   // Qt has taken its own options out of argv by now.
   std::vector<std::string> argumentos;
   for (int i = 1; i < argc; ++i) argumentos.emplace_back(argv[i]);

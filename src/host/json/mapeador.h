@@ -13,7 +13,7 @@
 // in the list gives one field an explicit key. A derived model lists its own
 // fields with ZANDRINO_CAMPOS_DERIVADO(TFilho, TPai, ...) and its JSON starts
 // with the ancestor's fields. Fields may be private: the macro befriends the
-// mapper. Supported field types: std::string, integers, double/float, bool,
+// mapper. Supported field types: std::string, integers, double/float, Dinheiro, bool,
 // TDataHora and TDataHoraLocal, nested models, std::optional and
 // std::unique_ptr of any of these (null when empty) and std::vector of any of
 // these. Another type joins by specialising ConversorJson.
@@ -34,6 +34,7 @@
 #include "host/json/data_hora.h"
 #include "host/json/macros_campos.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -272,6 +273,26 @@ struct ConversorJson<R> {
         FalharConversao("número dentro da faixa do campo", json);
     }
     valor = static_cast<R>(lido);
+  }
+};
+
+// Money travels as a JSON number with its cents ("valor": 12.5), read
+// exactly from the number's shortest text; a text in either the shop's or
+// the wire's format ("12,50", "12.50") is accepted too.
+template <>
+struct ConversorJson<Dinheiro> {
+  static JsonSaida Escrever(Dinheiro valor) { return valor.ParaDouble(); }
+  static void Ler(const JsonEntrada& json, Dinheiro& valor) {
+    if (json.is_null()) return;
+    if (json.is_string()) {
+      auto lido = LerDinheiro(json.get_ref<const std::string&>());
+      if (!lido) FalharConversao("valor em dinheiro", json);
+      valor = *lido;
+      return;
+    }
+    auto centavos = EscalarDouble(json_detalhe::LerReal(json), 2);
+    if (!centavos) throw FalhaConversaoJson("esperado valor em dinheiro dentro da faixa");
+    valor = Dinheiro::DeCentavos(*centavos);
   }
 };
 

@@ -360,3 +360,38 @@ TEST(Mapeador, ListaNoTopo) {
 
 }  // namespace
 }  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+struct TPagamento {
+  Dinheiro FValor;
+  ZANDRINO_CAMPOS(TPagamento, FValor)
+};
+
+TEST(Mapeador, DinheiroExatoNaIdaENaVolta) {
+  struct Caso {
+    const char* json;
+    std::optional<int64_t> centavos;  // none: refused
+  };
+  const Caso casos[] = {
+      {R"({"valor":12.5})", 1250},     {R"({"valor":0.285})", 29},       {R"({"valor":"12,50"})", 1250},
+      {R"({"valor":"7.25"})", 725},    {R"({"valor":10})", 1000},        {R"({"valor":-3.5})", -350},
+      {R"({"valor":null})", 0},        {R"({"valor":1e300})", std::nullopt}, {R"({"valor":"doze"})", std::nullopt},
+      {R"({"valor":"1.234,56"})", std::nullopt},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.json);
+    if (c.centavos) {
+      EXPECT_EQ(DeJson<TPagamento>(c.json).FValor.Centavos(), *c.centavos);
+    } else {
+      EXPECT_THROW(DeJson<TPagamento>(c.json), EZandrino);
+    }
+  }
+  TPagamento p;
+  p.FValor = Dinheiro::DeCentavos(1538);
+  EXPECT_EQ(ParaTextoJson(p), R"({"valor":15.38})");
+}
+
+}  // namespace
+}  // namespace zandrino

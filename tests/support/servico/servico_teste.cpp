@@ -7,7 +7,9 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ci/ambiente_ci.h"
 #include "host/core/programa.h"
+#include "tela_virtual.h"
 #include "host/settings/settings.h"
 
 namespace zandrino::teste {
@@ -74,8 +76,36 @@ void ServicoTeste::RoteiroSimulador(const std::string& regraJson) const {
   ClienteSimulador().Post("/__sim/script", regraJson, "application/json");
 }
 
+bool ModoJanela() { return std::getenv("ZANDRINO_TESTE_JANELA") != nullptr; }
+
+namespace {
+
+// One virtual screen for the whole test program, started at the first
+// service that needs it and kept until the program ends.
+TelaVirtual& TelaDaJanela() {
+  static TelaVirtual* tela = new TelaVirtual();  // never freed: outlives every fixture
+  return *tela;
+}
+
+// The desktop run: the same arguments less "--headless", so the service
+// builds its window (and Qt sets the desktop's locale) on a screen of ours.
+std::vector<std::string> ArgumentosDoModo(const std::vector<std::string>& argumentos) {
+  if (!ModoJanela()) return argumentos;
+  TelaVirtual& tela = TelaDaJanela();
+  if (!tela.Iniciada()) {
+    ADD_FAILURE() << ProgramaAusente("Xvfb", tela.Erro());
+    return argumentos;
+  }
+  std::vector<std::string> semHeadless;
+  for (const auto& a : argumentos)
+    if (a != "--headless") semHeadless.push_back(a);
+  return semHeadless;
+}
+
+}  // namespace
+
 bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
-  std::vector<std::string> todos = argumentos;
+  std::vector<std::string> todos = ArgumentosDoModo(argumentos);
   todos.push_back("--home");
   todos.push_back(pasta_);
   servico_ = ProcessoFilho::Iniciar(binario_, todos, pasta_, pasta_ + "/servico.out");

@@ -56,6 +56,12 @@ class ServicoTeste {
   int portaServico_ = 0;
 };
 
+// Whether this run is the desktop run (ZANDRINO_TESTE_JANELA set, see
+// zandrino_rodada_desktop in cmake/): IniciarServico then leaves out
+// "--headless" and starts the service's window on a virtual screen, under
+// the locale and time zone that the run's environment gives.
+bool ModoJanela();
+
 // Reads a whole text file; empty when missing.
 std::string LerTexto(const std::string& caminho);
 
