@@ -24,17 +24,24 @@ bool GravarNovoArquivo(const std::string& caminho, const std::string& conteudo) 
   int r = link(temporario.c_str(), caminho.c_str());
   int erro = errno;
   unlink(temporario.c_str());
-  if (r == 0) return true;
+  if (r == 0) {
+    SincronizarPasta(caminho);
+    return true;
+  }
   if (erro == EEXIST) return false;
   throw EZandrino("Não foi possível gravar " + caminho + ": " + std::strerror(erro));
 }
 
 bool MoverSemSobrescrever(const std::string& de, const std::string& para) {
-  if (renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // File systems without RENAME_NOREPLACE: link refuses an existing name too.
-  if (link(de.c_str(), para.c_str()) != 0) return false;
-  unlink(de.c_str());
+  if (renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without RENAME_NOREPLACE: link refuses an existing name too.
+    if (link(de.c_str(), para.c_str()) != 0) return false;
+    unlink(de.c_str());
+  }
+  // Both folders: the new name must survive a power loss, and so must the old one's removal.
+  SincronizarPasta(para);
+  SincronizarPasta(de);
   return true;
 }
 

@@ -52,7 +52,7 @@ void Cabecalho(Trabalho& t, const TControleEtiquetaComposicao& p) {
   t.Linha("~ZZ0001~");
 }
 
-void Separador(Trabalho& t, const TControleEtiquetaComposicao& p, const TEtiqueta& e) {
+void LinhaSeparadora(Trabalho& t, const TControleEtiquetaComposicao& p, const TEtiqueta& e) {
   t.Linha("~XA~XUS0~XW1560~XP4300~XL1~XS45~XN1~XT97~XN2~XT97~XN3~XT97~XC01~XX500~XD300");
   t.Linha("~FA36~FD1~FR3~FW1600~FP4110~AL5~AP10~AC850~AW0417~AQ0~ABB~AEC~AR0~AI02~FZ3");
   t.Linha("~FA10~FD1~FR3~FW1350~FP4150~AL759~AP08~AC850~AW0487~AQ0~ABB~AEC~AR0~AI02~FZ3");
@@ -153,7 +153,7 @@ std::string MontarTrabalhoEtiquetas(const TControleEtiquetaComposicao& p, Reimpr
     } else if (e.Ftamanho != ultimo) {
       // A label of the same size as the one before sends no format: the
       // printer keeps the last one.
-      Separador(t, p, e);
+      LinhaSeparadora(t, p, e);
       ultimo = e.Ftamanho;
       Formato(t, p, e);
     }

@@ -1,6 +1,7 @@
 #include "platform/base/arquivo_atomico.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 #include "platform/base/erro.h"
@@ -39,13 +41,49 @@ std::string NomeTemporario(const std::string& caminho) {
   return caminho + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(contador++);
 }
 
+std::string PastaDe(const std::string& caminho) {
+  const auto barra = caminho.find_last_of('/');
+  if (barra == std::string::npos) return ".";
+  return barra == 0 ? "/" : caminho.substr(0, barra);
+}
+
+// The permissions the replacement gets: the present file's, or the default
+// of its kind for a new one; never more than 0600 for a file of secrets.
+// None: let open() apply the default and the umask.
+std::optional<mode_t> PermissoesDaSubstituta(const std::string& caminho, AcessoArquivo acesso) {
+  struct stat atual {};
+  if (::stat(caminho.c_str(), &atual) != 0) return std::nullopt;
+  mode_t modo = atual.st_mode & 07777;
+  if (acesso == AcessoArquivo::Restrito) modo &= 0600;
+  return modo;
+}
+
 }  // namespace
 
-void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo) {
+void SincronizarPasta(const std::string& caminho) {
+  const std::string pasta = PastaDe(caminho);
+  int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw EZandrino(Motivo("Erro ao abrir a pasta", pasta));
+  int r = ::fsync(fd);
+  // Some file systems (and /proc-like ones) refuse fsync on folders: there
+  // is nothing more to make durable then.
+  const bool falhou = r != 0 && errno != EINVAL && errno != EROFS;
+  const int erro = errno;
+  ::close(fd);
+  if (falhou) {
+    errno = erro;
+    throw EZandrino(Motivo("Erro ao gravar a pasta", pasta));
+  }
+}
+
+void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo, AcessoArquivo acesso) {
   std::string temporario = NomeTemporario(caminho);
-  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const auto modo = PermissoesDaSubstituta(caminho, acesso);
+  const mode_t inicial = acesso == AcessoArquivo::Restrito ? 0600 : 0644;
+  int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, inicial);
   if (fd < 0) throw EZandrino(Motivo("Erro ao criar o arquivo", caminho));
   try {
+    if (modo && ::fchmod(fd, *modo) != 0) throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
     EscreverTudo(fd, conteudo, caminho);
     if (::fsync(fd) != 0) throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
   } catch (...) {
@@ -59,6 +97,7 @@ void GravarArquivoAtomico(const std::string& caminho, const std::string& conteud
     ::unlink(temporario.c_str());
     throw EZandrino(erro);
   }
+  SincronizarPasta(caminho);
 }
 
 void AnexarLinha(const std::string& caminho, const std::string& linha) {

@@ -3,11 +3,24 @@
 
 namespace zandrino {
 
+// Who may read a file the service writes. A rewrite keeps the permissions
+// the file already has; a file of secrets never keeps more than 0600.
+enum class AcessoArquivo {
+  Comum,     // created 0644 (less the umask)
+  Restrito,  // settings with scrambled passwords, certificates, keys: 0600
+};
+
 // Replaces the file's whole content atomically: a reader sees either the old
 // or the new file, never half of one, and a crash leaves the old one intact
-// (temporary file in the same folder, flush, fsync, rename). Raises EZandrino
-// with the system's reason when the write fails.
-void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo);
+// (temporary file in the same folder, flush, fsync, rename, fsync of the
+// folder, so the new name survives a power loss too). Raises EZandrino with
+// the system's reason when the write fails.
+void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo,
+                          AcessoArquivo acesso = AcessoArquivo::Comum);
+
+// Makes a rename, link or removal of an entry of the file's folder durable:
+// fsync of the folder that holds `caminho`. Raises EZandrino on failure.
+void SincronizarPasta(const std::string& caminho);
 
 // Appends one line (a "\n" is added) to a text file, creating it when missing.
 // Concurrent appends from several threads never lose or interleave a line.

@@ -36,7 +36,9 @@ template <typename Alteracao>
 void AlterarArquivo(const std::string& arquivo, Alteracao alteracao) {
   std::lock_guard lock(MutexDoArquivo(arquivo));
   LinhasIni linhas = CarregarLinhas(arquivo);
-  if (alteracao(linhas)) GravarArquivoAtomico(arquivo, linhas.Texto());
+  // Settings files hold scrambled passwords, codes and certificate
+  // passwords: only the service's user reads them.
+  if (alteracao(linhas)) GravarArquivoAtomico(arquivo, linhas.Texto(), AcessoArquivo::Restrito);
 }
 
 }  // namespace

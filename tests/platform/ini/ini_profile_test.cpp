@@ -202,3 +202,28 @@ TEST_F(IniProfileTest, ListsAndDeletes) {
 
 }  // namespace
 }  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+// The settings file holds scrambled passwords: created for its owner only,
+// and kept so by every rewrite (a rewrite used to recreate it 0644).
+TEST(IniProfilePermissoes, ArquivoDeConfiguracaoFicaSoDoDono) {
+  const std::string pasta = std::filesystem::temp_directory_path() / ("ini_perm_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(pasta);
+  const std::string ini = pasta + "/zandrino.ini";
+  const auto modo = [&] { return std::filesystem::status(ini).permissions() & std::filesystem::perms::all; };
+  GravarPerfilIni(ini, "CFE", "CodigoAtivacao", "^abc");
+  EXPECT_EQ(modo(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  GravarPerfilIni(ini, "Servidor", "porta", "8080");
+  EXPECT_EQ(modo(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // One left readable by an older version is closed at its next rewrite.
+  std::filesystem::permissions(ini, std::filesystem::perms(0644));
+  GravarPerfilIni(ini, "Servidor", "porta", "8081");
+  EXPECT_EQ(modo(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(LerPerfilIni(ini, "CFE", "CodigoAtivacao", ""), "^abc");
+  std::filesystem::remove_all(pasta);
+}
+
+}  // namespace
+}  // namespace zandrino
