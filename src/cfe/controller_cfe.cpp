@@ -19,6 +19,7 @@
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 #include "platform/sat/codigos_sat.h"
 #include "platform/sat/xml_sat.h"
@@ -231,8 +232,8 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
       gerar.FEmissao = Formatar(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     // The QR-code of the receipt (SEFAZ's guide): key | date and time |
     // total | consumer document (empty when none) | device signature.
-    gerar.FQrCode = chave + "|" + dEmi + hEmi + "|" + DecimalSAT(FCFE.FValor, 2) + "|" + venda.documentoConsumidor +
-                    "|" + dados.assinaturaQRCODE;
+    gerar.FQrCode = chave + "|" + dEmi + hEmi + "|" + FormatarDinheiro(FCFE.FValor, Separador::Ponto) + "|" +
+                    venda.documentoConsumidor + "|" + dados.assinaturaQRCODE;
     gerar.FXml = Base64(xml);
     gerar.FEmpresa = aEmpresa;
     gerar.FUsuario = aUsuario;

@@ -5,6 +5,7 @@
 
 #include "cfe/config_cfe.h"
 #include "cfe/modelo_cfe.h"
+#include "platform/base/numeros.h"
 #include "platform/sat/componente_sat.h"
 #include "platform/sat/integrador_mfe.h"
 
@@ -41,8 +42,8 @@ class TControllerCFE {
   TPagamentoMFE& GeraPagamentoMFE(TPagamentoMFE& pPagamento);
   // Checks each payment's value as paid on the POS against its condition.
   TPagamentoMFE& ConfirmaPagamento(TPagamentoMFE& pPagamento);
-  RespostaIntegrador EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, double pBaseICMS,
-                                        double pValor, bool pMultPagamentos);
+  RespostaIntegrador EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, Dinheiro pBaseICMS,
+                                        Dinheiro pValor, bool pMultPagamentos);
   RespostaIntegrador VerificarStatusMFE(int Id_Pagamento);
 
   const TConfigCFE& ConfigCFE() const { return FConfigCFE; }
