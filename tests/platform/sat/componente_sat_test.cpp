@@ -202,6 +202,25 @@ TEST_F(ComponenteSATTeste, RespostaPerdidaPedidaPeloNumeroDaSessao) {
   EXPECT_NE(log.find("ConsultarNumeroSessao"), std::string::npos) << log;
 }
 
+// The caller learns the sale's session before the device has the sale (to
+// record it), and can still stop the call there.
+TEST_F(ComponenteSATTeste, SessaoDaVendaConhecidaAntesDaChamada) {
+  ComponenteSAT sat(Configuracao());
+  const auto log = [&] { return LerArquivo((pasta_ / "device" / "sat.log").string()); };
+  int anunciada = 0;
+  std::string logAntes;
+  auto venda = sat.EnviarDadosVenda(Venda(), [&](int sessao) {
+    anunciada = sessao;
+    logAntes = log();
+  });
+  EXPECT_EQ(venda.codigoRetorno, 6000) << venda.texto;
+  EXPECT_EQ(anunciada, venda.numeroSessao);
+  EXPECT_EQ(logAntes.find("EnviarDadosVenda"), std::string::npos) << logAntes;
+
+  EXPECT_THROW(sat.EnviarDadosVenda(Venda(), [](int) { throw EZandrino("sem disco"); }), EZandrino);
+  EXPECT_EQ(log().find("EnviarDadosVenda", log().find("EnviarDadosVenda") + 1), std::string::npos) << log();
+}
+
 TEST_F(ComponenteSATTeste, RespostaDeOutraSessaoNaoEAceita) {
   auto c = Configuracao();
   c.validarSessao = true;
