@@ -5,6 +5,7 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <set>
 
 #include "cfe/montagem_cfe.h"
 #include "host/core/programa.h"
@@ -19,6 +20,7 @@
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 #include "platform/sat/codigos_sat.h"
 #include "platform/sat/xml_sat.h"
@@ -70,7 +72,59 @@ std::string CodificaConsulta(const std::string& texto) {
 }
 
 // The marker of a record being issued or issued: CFE/INTEGRA/CFE_<Id>.json.
+// It is created exclusively before anything else happens to the record, holds
+// the session number of the sale before the device gets it, holds the answer
+// once the device issued, and goes only when the device certainly did not
+// issue (or the back office deleted the record).
 std::string NomeMarcador(int32_t id) { return "CFE_" + std::to_string(id) + ".json"; }
+std::string CaminhoMarcador(int32_t id) { return DiretorioIntegracao(TTipoArquivo::taCFE) + NomeMarcador(id); }
+
+void GravarMarcador(const std::string& caminho, int32_t id, int sessao) {
+  TGerarCFE marcador;
+  marcador.FId = id;
+  marcador.FNumeroSessao = sessao;
+  GravarArquivoAtomico(caminho, ParaTextoJson(marcador) + "\n");
+}
+
+// The records this process is working on. A marker alone cannot tell a
+// request still running from one a crash cut short; this set can, since it
+// dies with the process.
+class RegistroEmCurso {
+ public:
+  RegistroEmCurso(int32_t id, const char* mensagemOcupado) : id_(id) {
+    std::lock_guard trava(Guarda());
+    if (!EmCurso().insert(id).second) throw EZandrino(mensagemOcupado);
+  }
+  ~RegistroEmCurso() {
+    std::lock_guard trava(Guarda());
+    EmCurso().erase(id_);
+  }
+  RegistroEmCurso(const RegistroEmCurso&) = delete;
+  RegistroEmCurso& operator=(const RegistroEmCurso&) = delete;
+
+ private:
+  static std::mutex& Guarda() {
+    static std::mutex guarda;
+    return guarda;
+  }
+  static std::set<int32_t>& EmCurso() {
+    static std::set<int32_t> emCurso;
+    return emCurso;
+  }
+  int32_t id_;
+};
+
+// What the device says about a sale session, asked with ConsultarNumeroSessao.
+enum class DesfechoSessao { Emitiu, NaoEmitiu, Desconhecido };
+DesfechoSessao Desfecho(const RespostaSAT& r, int sessao) {
+  // "Sessão não existe": the sale never reached the device.
+  if (r.codigoRetorno == 11003) return DesfechoSessao::NaoEmitiu;
+  // The session's own answer: a sale answer (06xxx) for that session.
+  if (r.codigoRetorno / 1000 == static_cast<int>(FuncaoSAT::EnviarDadosVenda) && r.numeroSessao == sessao)
+    return r.codigoRetorno == 6000 ? DesfechoSessao::Emitiu : DesfechoSessao::NaoEmitiu;
+  // Busy, not activated, another function's answer, nothing: ask again later.
+  return DesfechoSessao::Desconhecido;
+}
 
 }  // namespace
 
@@ -152,42 +206,51 @@ std::string TControllerCFE::EnviarAoBackOffice(const std::string& corpo, const s
 }
 
 std::optional<RespostaSAT> TControllerCFE::RetomarVendaPendente(const std::string& marcador) {
-  // One attempt at a time takes a pending sale over.
-  static std::mutex guarda;
-  std::lock_guard trava(guarda);
   TGerarCFE anterior;
   try {
     DeJson(LerArquivo(marcador), anterior);
   } catch (const std::exception&) {
+    // Not ours to read: kept, as a record that may have been issued.
     throw EZandrino("CFE já Emitido!");
   }
-  // Issued, or still on its way: never sent again.
-  if (!anterior.FChaveCFE.empty() || anterior.FNumeroSessao <= 0) throw EZandrino("CFE já Emitido!");
+  if (!anterior.FChaveCFE.empty()) throw EZandrino("CFE já Emitido!");
+  // No session: the sale never went to the device (the marker is written
+  // with the session before the call). The record is free.
+  if (anterior.FNumeroSessao <= 0) {
+    GravarMarcador(marcador, FCFE.FId, 0);
+    return std::nullopt;
+  }
   const RespostaSAT r = Componente().ConsultarNumeroSessao(anterior.FNumeroSessao);
-  if (!r.TemRetorno())
-    throw EZandrino("O SAT ainda não informou como terminou a venda enviada na sessão " +
-                    std::to_string(anterior.FNumeroSessao) + ". Tente novamente.");
-  // This attempt owns the record now; a parallel one finds it on its way.
-  TGerarCFE emCurso;
-  emCurso.FId = anterior.FId;
-  GravarArquivoAtomico(marcador, ParaTextoJson(emCurso) + "\n");
-  if (r.codigoRetorno == 6000 && r.numeroSessao == anterior.FNumeroSessao) return r;
-  return std::nullopt;  // the device did not issue it: send it now
+  switch (Desfecho(r, anterior.FNumeroSessao)) {
+    case DesfechoSessao::Emitiu:
+      return r;
+    case DesfechoSessao::NaoEmitiu:
+      GravarMarcador(marcador, FCFE.FId, 0);
+      return std::nullopt;  // send it now
+    case DesfechoSessao::Desconhecido:
+      break;
+  }
+  throw EZandrino("O SAT ainda não informou como terminou a venda enviada na sessão " +
+                  std::to_string(anterior.FNumeroSessao) + ". Tente novamente.");
 }
 
 std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string& aUsuario, const std::string&) {
   CriarPasta(PastaPrograma() + "CFE");
   TGerarCFE gerar;
   gerar.FId = FCFE.FId;
-  // The guard: one exclusive marker per record, created before the device is
-  // touched, so a second request for the same record finds it whether the
-  // first still runs or has finished.
-  const std::string marcador = DiretorioIntegracao(TTipoArquivo::taCFE) + NomeMarcador(FCFE.FId);
+  // The guard: one request per record in this process, and one exclusive
+  // marker per record, created before the device is touched, so a second
+  // request finds the record taken whether the first still runs or has
+  // finished. A marker no request holds was left by a cut-short attempt.
+  RegistroEmCurso emCurso(FCFE.FId, "CFE já Emitido!");
+  const std::string marcador = CaminhoMarcador(FCFE.FId);
   std::optional<RespostaSAT> jaEmitida;
   if (!integracao_detalhe::GravarNovoArquivo(marcador, ParaTextoJson(gerar) + "\n"))
     jaEmitida = RetomarVendaPendente(marcador);
   bool emitido = false;
-  int sessaoIncerta = 0;
+  // Set once the sale went to the device: unless its answer says otherwise,
+  // the device may have issued the CF-e, and the marker keeps its session.
+  bool desfechoIncerto = false;
   try {
     ComponenteSAT& sat = Componente();
     if (!jaEmitida && sat.UltimaResposta().codigoRetorno != 8000 && sat.ConsultarSAT().codigoRetorno != 8000)
@@ -200,16 +263,11 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
       r = *jaEmitida;
     } else {
       if (sat.UltimaResposta().codigoRetorno != 8000) throw EZandrino(kSemResposta);
-      // From here on, a call without an answer leaves the outcome open: the
-      // device may have issued the CF-e all the same.
-      sessaoIncerta = -1;
-      try {
-        r = sat.EnviarDadosVenda(xml);
-      } catch (...) {
-        sessaoIncerta = sat.UltimaSessao();
-        throw;
-      }
-      sessaoIncerta = r.TemRetorno() ? 0 : sat.UltimaSessao();
+      r = sat.EnviarDadosVenda(xml, [&](int sessao) {
+        GravarMarcador(marcador, FCFE.FId, sessao);
+        desfechoIncerto = true;
+      });
+      desfechoIncerto = !r.TemRetorno();
     }
     const DadosCFeSAT dados = DadosCFe(r);
     if (r.codigoRetorno != 6000 || dados.assinaturaQRCODE.empty()) throw FalhaDispositivo(MensagemDispositivo(r));
@@ -231,8 +289,8 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
       gerar.FEmissao = Formatar(std::time(nullptr), "%Y-%m-%d %H:%M:%S");
     // The QR-code of the receipt (SEFAZ's guide): key | date and time |
     // total | consumer document (empty when none) | device signature.
-    gerar.FQrCode = chave + "|" + dEmi + hEmi + "|" + DecimalSAT(FCFE.FValor, 2) + "|" + venda.documentoConsumidor +
-                    "|" + dados.assinaturaQRCODE;
+    gerar.FQrCode = chave + "|" + dEmi + hEmi + "|" + FormatarDinheiro(FCFE.FValor, Separador::Ponto) + "|" +
+                    venda.documentoConsumidor + "|" + dados.assinaturaQRCODE;
     gerar.FXml = Base64(xml);
     gerar.FEmpresa = aEmpresa;
     gerar.FUsuario = aUsuario;
@@ -262,14 +320,7 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     // a second fiscal document for the same sale. A sale sent without an
     // answer keeps it too, with its session, so that the next attempt asks
     // the device how that session ended before sending anything.
-    if (!emitido && sessaoIncerta > 0) {
-      TGerarCFE pendente;
-      pendente.FId = FCFE.FId;
-      pendente.FNumeroSessao = sessaoIncerta;
-      GravarArquivoAtomico(marcador, ParaTextoJson(pendente) + "\n");
-    } else if (!emitido) {
-      DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
-    }
+    if (!emitido && !desfechoIncerto) DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
     TConexaoREST api;
     api.ConectaAPI(EnderecoAPIWeb("/quelmar/controleedicao/v1/controleedicao?"), "",
                    {"TELA", "VALOR", "USUARIO"}, {"IMPRESSAOCFE", std::to_string(FCFE.FId), aUsuario},
@@ -285,6 +336,21 @@ std::string TControllerCFE::Cancelar(const std::string& aEmpresa, const std::str
   std::string chave = aChave;
   if (chave.size() > 3 && Maiusculas(chave.substr(0, 3)) == "CFE") chave = chave.substr(3);
   if (chave.size() != 44 || ApenasDigitos(chave) != chave) throw EZandrino("Chave do CF-e inválida: " + aChave);
+  // The device cancels by key and the back office by record: both must name
+  // the same CF-e, the one issued for this record.
+  RegistroEmCurso emCurso(FCFE.FId, "O CF-e deste registro está em processamento; tente novamente.");
+  TGerarCFE emitido;
+  const std::string marcador = LerArquivo(CaminhoMarcador(FCFE.FId));
+  try {
+    if (!marcador.empty()) DeJson(marcador, emitido);
+  } catch (const std::exception&) {
+  }
+  if (emitido.FChaveCFE.empty())
+    throw EZandrino("Nenhum CF-e emitido para o registro " + std::to_string(FCFE.FId) +
+                    " neste terminal; cancelamento recusado.");
+  if (emitido.FChaveCFE != chave)
+    throw EZandrino("A chave " + chave + " não é a do CF-e do registro " + std::to_string(FCFE.FId) + " (" +
+                    emitido.FChaveCFE + "); cancelamento recusado.");
   const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
   std::string arquivo = pastaVenda + FCFE.FEmpresaDao.Femp_cnpj + "/20" + chave.substr(2, 2) + chave.substr(4, 2) +
                         "/CFe" + chave + ".xml";
@@ -327,8 +393,11 @@ std::string TControllerCFE::Cancelar(const std::string& aEmpresa, const std::str
 }
 
 void TControllerCFE::Excluir(const std::string& aEmpresa, const std::string& aUsuario) {
+  RegistroEmCurso emCurso(FCFE.FId, "O CF-e deste registro está em processamento; tente novamente.");
   EnviarAoBackOffice("", {"ID", "EMPRESA", "USUARIO"}, {std::to_string(FCFE.FId), aEmpresa, aUsuario},
                      static_cast<int>(TTipoRequisicao::ttrDelete), true);
+  // The back office has no such record any more: its number is free for a new sale.
+  DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
 }
 
 std::string TControllerCFE::ConsultaStatusMFE() {

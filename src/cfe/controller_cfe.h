@@ -5,6 +5,7 @@
 
 #include "cfe/config_cfe.h"
 #include "cfe/modelo_cfe.h"
+#include "platform/base/numeros.h"
 #include "platform/sat/componente_sat.h"
 #include "platform/sat/integrador_mfe.h"
 
@@ -21,12 +22,16 @@ class TControllerCFE {
 
   // Issues the request's CF-e; the TGerarCFE JSON. A second issue of the
   // same record (Id) is refused with "CFE já Emitido!" while the first runs
-  // and after it succeeded.
+  // and after it succeeded. A record whose sale was cut short (no answer, a
+  // crash) is settled from the device: answered with the CF-e it issued, or
+  // issued now when it did not.
   std::string Gerar(const std::string& aEmpresa, const std::string& aUsuario, const std::string& aParametro);
   // Cancels the last sale, whose key is `aChave`: the TGerarCFE JSON
-  // (integration mode) or the cancellation's key (reporting mode).
+  // (integration mode) or the cancellation's key (reporting mode). The key
+  // must be the one issued for the request's record (its marker).
   std::string Cancelar(const std::string& aEmpresa, const std::string& aUsuario, const std::string& aChave);
-  // Deletes the back office's record of the request's CF-e.
+  // Deletes the back office's record of the request's CF-e, then frees the
+  // record's number here (its marker).
   void Excluir(const std::string& aEmpresa, const std::string& aUsuario);
   // Raises "SAT não está respondendo, favor aguardar um pouco" unless the device answers 8000.
   void ConsultarSAT();
@@ -41,8 +46,8 @@ class TControllerCFE {
   TPagamentoMFE& GeraPagamentoMFE(TPagamentoMFE& pPagamento);
   // Checks each payment's value as paid on the POS against its condition.
   TPagamentoMFE& ConfirmaPagamento(TPagamentoMFE& pPagamento);
-  RespostaIntegrador EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, double pBaseICMS,
-                                        double pValor, bool pMultPagamentos);
+  RespostaIntegrador EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, Dinheiro pBaseICMS,
+                                        Dinheiro pValor, bool pMultPagamentos);
   RespostaIntegrador VerificarStatusMFE(int Id_Pagamento);
 
   const TConfigCFE& ConfigCFE() const { return FConfigCFE; }
@@ -50,10 +55,11 @@ class TControllerCFE {
 
  private:
   ComponenteSAT& Componente();
-  // A record whose sale went to the device without an answer: asks the
-  // device how that session ended. The device's answer when it issued the
-  // CF-e; empty when it did not (the sale is then sent again). Raises
-  // "CFE já Emitido!" for a record issued or on its way.
+  // A record whose marker was already there and that no request of this
+  // process holds: issued ("CFE já Emitido!"), never sent (no session: free
+  // again), or sent in a session whose end nobody saw, which the device is
+  // asked about: its answer when it issued the CF-e, empty when it did not
+  // (the sale is then sent now), and an error while it cannot tell.
   std::optional<RespostaSAT> RetomarVendaPendente(const std::string& marcador);
   IntegradorMFE Integrador() const;
   std::string EnviarAoBackOffice(const std::string& corpo, const std::vector<std::string>& nomes,

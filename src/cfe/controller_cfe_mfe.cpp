@@ -1,41 +1,25 @@
 // The MFE card payments of TControllerCFE: the payment validator (VFP-e)
 // reached through the integrador's folders.
-#include <cmath>
-#include <cstdio>
-
 #include "cfe/controller_cfe.h"
 #include "host/core/requisicao.h"
 #include "host/integration/documentos.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 #include "platform/sat/xml_sat.h"
 
 namespace zandrino {
 namespace {
 
-// "1.234,50": the shop's money format.
-std::string Moeda(double valor) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.2f", std::fabs(valor));
-  std::string s = texto;
-  const std::string inteiro = s.substr(0, s.find('.'));
-  std::string agrupado;
-  for (size_t i = 0; i < inteiro.size(); ++i) {
-    if (i > 0 && (inteiro.size() - i) % 3 == 0) agrupado += '.';
-    agrupado += inteiro[i];
-  }
-  return (valor < 0 ? "-" : "") + agrupado + "," + s.substr(s.find('.') + 1);
-}
+// The ICMS base the validator is told for every card payment.
+constexpr Dinheiro kBaseIcms = Dinheiro::DeCentavos(1800);
 
-long Centavos(double valor) { return std::lround(valor * 100); }
-
-// A decimal of the validator ("50.01", "50,01").
-double Decimal(std::string texto) {
-  for (char& c : texto)
-    if (c == ',') c = '.';
-  char* fim = nullptr;
-  const double v = std::strtod(texto.c_str(), &fim);
-  return fim && fim != texto.c_str() ? v : 0;
+// A value the validator answers ("50.01"; some write "50,01"). None when it
+// is not a plain decimal.
+std::optional<Dinheiro> ValorDoValidador(const std::string& texto) {
+  auto centavos = LerEscaladoLivre(Aparar(texto), 2);
+  if (!centavos) return std::nullopt;
+  return Dinheiro::DeCentavos(*centavos);
 }
 
 }  // namespace
@@ -47,8 +31,8 @@ IntegradorMFE TControllerCFE::Integrador() const {
                        std::chrono::seconds(FConfigCFE.FTimeOut > 0 ? FConfigCFE.FTimeOut : 15));
 }
 
-RespostaIntegrador TControllerCFE::EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos, double pBaseICMS,
-                                                      double pValor, bool pMultPagamentos) {
+RespostaIntegrador TControllerCFE::EnviarPagamentoMFE(int pCodVen, const std::string& pNrSeriePos,
+                                                      Dinheiro pBaseICMS, Dinheiro pValor, bool pMultPagamentos) {
   PedidoIntegrador p;
   p.componente = "VFP-e";
   p.metodo = "EnviarPagamento";
@@ -58,8 +42,8 @@ RespostaIntegrador TControllerCFE::EnviarPagamentoMFE(int pCodVen, const std::st
                   {"Estabelecimento", "10"},
                   {"SerialPos", pNrSeriePos},
                   {"Cnpj", ApenasDigitos(FCFE.FEmpresaDao.Femp_cnpj)},
-                  {"IcmsBase", DecimalSAT(pBaseICMS, 2)},
-                  {"ValorTotalVenda", DecimalSAT(pValor, 2)},
+                  {"IcmsBase", FormatarDinheiro(pBaseICMS, Separador::Ponto)},
+                  {"ValorTotalVenda", FormatarDinheiro(pValor, Separador::Ponto)},
                   {"IdFilaValidador", ""},
                   {"TipoMaquina", ""},
                   {"HabilitarMultiplosPagamentos", pMultPagamentos ? "true" : "false"},
@@ -81,7 +65,7 @@ RespostaIntegrador TControllerCFE::VerificarStatusMFE(int Id_Pagamento) {
 }
 
 TPagamentoMFE& TControllerCFE::GeraPagamentoMFE(TPagamentoMFE& pPagamento) {
-  pPagamento.FBaseIcms = 18.00;
+  pPagamento.FBaseIcms = kBaseIcms;
   if (pPagamento.FIdPagamento != 0) return pPagamento;
   for (const auto& pagamento : pPagamento.FPagamentos) {
     RespostaIntegrador r;
@@ -98,7 +82,7 @@ TPagamentoMFE& TControllerCFE::GeraPagamentoMFE(TPagamentoMFE& pPagamento) {
 }
 
 TPagamentoMFE& TControllerCFE::ConfirmaPagamento(TPagamentoMFE& pPagamento) {
-  pPagamento.FBaseIcms = 18.00;
+  pPagamento.FBaseIcms = kBaseIcms;
   for (const auto& pagamento : pPagamento.FPagamentos) {
     RespostaIntegrador r;
     try {
@@ -107,14 +91,15 @@ TPagamentoMFE& TControllerCFE::ConfirmaPagamento(TPagamentoMFE& pPagamento) {
       throw EZandrino("Problemas ao Verificação do Status do Validador");
     }
     if (r.codigo != "AP") throw EZandrino("Problemas ao Verificação do Status do Validador");
-    const double pago = Decimal(r.Campo("ValorPagamento"));
-    const long diferenca = Centavos(pago) - Centavos(pagamento.FValor);
-    if (Centavos(pago) == 0) throw EZandrino("Pagamento não Confirmado no POS.\r\nImpossível Continuar!");
-    if (diferenca < 0)
+    // A value that is not a number counts as nothing paid.
+    const Dinheiro pago = ValorDoValidador(r.Campo("ValorPagamento")).value_or(Dinheiro());
+    const Dinheiro diferenca = pago - pagamento.FValor;
+    if (pago.Zero()) throw EZandrino("Pagamento não Confirmado no POS.\r\nImpossível Continuar!");
+    if (diferenca < Dinheiro())
       throw EZandrino("Valor Informado no POS difere da Condição informada.\r\nFavor Refazer as demais Condições!");
-    if (diferenca > 0)
+    if (diferenca > Dinheiro())
       throw EZandrino("Valor Informado no POS maior que valor da Condição informada.\r\nSerá lançado o valor: R$ " +
-                      Moeda(diferenca / 100.0) + " como troco.");
+                      FormatarDinheiro(diferenca, Separador::Virgula, '.') + " como troco.");
     pPagamento.FValorRetorno = pago;
     pPagamento.FCodAutorizacao = r.Campo("CodigoAutorizacao");
     pPagamento.FNsuCartao = r.Campo("CodigoPagamento");

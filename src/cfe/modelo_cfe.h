@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cfe/decimal_cfe.h"
 #include "host/company/empresa_dao.h"
 #include "host/json/mapeador.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -16,31 +18,33 @@ struct TCliente {
   ZANDRINO_CAMPOS(TCliente, FCNPJ, FNome)
 };
 
-// One item of the sale to be issued.
+// One item of the sale to be issued. Money is Dinheiro (cents) and the other
+// numbers keep the places the CF-e layout writes, so the JSON of the web page
+// reaches the sale XML without a double on the way.
 struct TCFEItem {
   std::string FCodigo;
   std::string FDescricao;
   std::string FNCM;
   std::string FNatureza;  // CFOP; its digits, first four used
   std::string FUnidade;
-  double FQuantidade = 0;
-  double FPreco = 0;
-  double FValor = 0;
-  double FDesconto = 0;
-  double FValorOutros = 0;
-  double FValorLiq = 0;
-  double FValorImposto = 0;
+  QuantidadeCFe FQuantidade;  // qCom: 4 places
+  PrecoCFe FPreco;            // vUnCom: 3 places at most
+  Dinheiro FValor;
+  Dinheiro FDesconto;
+  Dinheiro FValorOutros;
+  Dinheiro FValorLiq;
+  Dinheiro FValorImposto;
   std::string FClaTrib;  // ICMS situation: CST with or without origin, or CSOSN
-  double FPercICMS = 0;
-  double FValorICMS = 0;
+  PercentualCFe FPercICMS;
+  Dinheiro FValorICMS;
   std::string FClaPis;
   std::string FNaturezaPisCofins;  // "S": PIS and COFINS without values
-  double FValorPis = 0;
-  double FPercPis = 0;
-  double FBasePisCofins = 0;
+  Dinheiro FValorPis;
+  PercentualCFe FPercPis;  // percent: 1,65 is written pPIS 0.0165
+  Dinheiro FBasePisCofins;
   std::string FClaCofins;
-  double FValorCofins = 0;
-  double FPercCofins = 0;
+  Dinheiro FValorCofins;
+  PercentualCFe FPercCofins;
 
   ZANDRINO_CAMPOS(TCFEItem, FCodigo, FDescricao, FNCM, FNatureza, FUnidade, FQuantidade, FPreco, FValor,
                   FDesconto, FValorOutros, FValorLiq, FValorImposto, FClaTrib, FPercICMS, FValorICMS, FClaPis,
@@ -51,7 +55,7 @@ struct TCFEItem {
 struct TCFEPagamento {
   int32_t FTipo = 0;
   int32_t FTipoCartao = 0;  // 0 credit, other debit
-  double FValor = 0;
+  Dinheiro FValor;
   std::string FMaquinaPOS;
   int32_t FIdPagamento = 0;
   std::string FCodSefaz;
@@ -69,16 +73,16 @@ struct TCFE {
   TCliente FCliente;
   std::string FCNPJ;
   std::vector<TCFEItem> FItens;
-  double FValor = 0;
-  double FValorImposto = 0;
+  Dinheiro FValor;
+  Dinheiro FValorImposto;
   std::vector<TCFEPagamento> FPagamentos;
   std::string FInformacaoComplementar;
   bool FParametro = false;
-  double FValorICMS = 0;
-  double FValorLiquido = 0;
-  double FDesconto = 0;
-  double FValorPis = 0;
-  double FValorCofins = 0;
+  Dinheiro FValorICMS;
+  Dinheiro FValorLiquido;
+  Dinheiro FDesconto;
+  Dinheiro FValorPis;
+  Dinheiro FValorCofins;
   int32_t FId = 0;
   TEmpresaDAO FEmpresaDao;
 
@@ -91,11 +95,11 @@ struct TCFE {
 struct TPagamentoMFE {
   int32_t FCodVenda = 0;
   int32_t FIdPagamento = 0;
-  double FBaseIcms = 0;
+  Dinheiro FBaseIcms;
   bool FMultiPagamentos = false;
   std::vector<TCFEPagamento> FPagamentos;
   std::vector<std::string> FIdPagamentoRetorno;
-  double FValorRetorno = 0;
+  Dinheiro FValorRetorno;
   std::string FCodAutorizacao;
   std::string FNsuCartao;
   std::string FBandeira;

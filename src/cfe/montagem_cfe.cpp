@@ -1,7 +1,6 @@
 #include "cfe/montagem_cfe.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "host/core/programa.h"
 #include "host/core/requisicao.h"
@@ -9,6 +8,7 @@
 #include "host/integration/texto.h"
 #include "host/settings/settings.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 
 namespace zandrino {
@@ -29,8 +29,10 @@ int Origem(const std::string& claTrib, size_t tamanhoSemOrigem) {
 }
 
 // PIS or COFINS of an item.
+// `percentual` in hundredths of a percent is also the rate as a fraction in
+// 10^-4 (1,65 % = 0.0165), and per unit in 10^-4 of money for situation 03.
 PisCofinsItemSAT PisCofinsDoItem(const TCFEItem& item, const std::string& codigoItem, const std::string& codigoEmpresa,
-                                 double valor, double percentual, const char* mensagem) {
+                                 Dinheiro valor, PercentualCFe percentual, const char* mensagem) {
   std::string situacao = Aparar(codigoItem);
   const bool daEmpresa = situacao.empty() && !Aparar(codigoEmpresa).empty();
   if (situacao.empty()) situacao = Aparar(codigoEmpresa);
@@ -42,13 +44,13 @@ PisCofinsItemSAT PisCofinsDoItem(const TCFEItem& item, const std::string& codigo
   PisCofinsItemSAT p;
   p.grupo = *grupo;
   p.situacao = situacao;
-  if (IguaisSemCaixa(item.FNaturezaPisCofins, "S") || valor <= 0) return p;
+  if (IguaisSemCaixa(item.FNaturezaPisCofins, "S") || valor.Centavos() <= 0) return p;
   if (situacao == "03") {
-    p.quantidade = item.FQuantidade;
-    p.valorUnidade = percentual / 100;
+    p.quantidade = item.FQuantidade.unidades;
+    p.valorUnidade = percentual.unidades;
   } else {
     p.base = item.FBasePisCofins;
-    p.aliquota = percentual / 100;
+    p.aliquota = percentual.unidades;
   }
   return p;
 }
@@ -68,7 +70,7 @@ IcmsItemSAT IcmsDoItem(const TCFEItem& item, bool simples) {
     icms.situacao = csosn;
     if (csosn == "900") {
       icms.grupo = GrupoIcmsSAT::ICMSSN900;
-      icms.aliquota = item.FPercICMS;
+      icms.aliquota = item.FPercICMS.unidades;
     } else {
       icms.grupo = GrupoIcmsSAT::ICMSSN102;
     }
@@ -78,14 +80,14 @@ IcmsItemSAT IcmsDoItem(const TCFEItem& item, bool simples) {
   if (cla == "00" || TerminaCom(cla, "00")) {
     icms.grupo = GrupoIcmsSAT::ICMS00;
     icms.situacao = "00";
-    icms.aliquota = item.FPercICMS;
+    icms.aliquota = item.FPercICMS.unidades;
   } else if (NaLista(cla, {"40", "41", "50", "51"})) {
     icms.grupo = GrupoIcmsSAT::ICMS40;
     icms.situacao = cla;
   } else if (cla == "90" || TerminaCom(cla, "90")) {
     icms.grupo = GrupoIcmsSAT::ICMS00;
     icms.situacao = "90";
-    icms.aliquota = item.FPercICMS;
+    icms.aliquota = item.FPercICMS.unidades;
   }
   // Anything else keeps the component's default situation (ICMS00, CST 00, 0 %).
   return icms;
@@ -131,8 +133,9 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
     throw EZandrino("CEP do cadastro da Empresa inválido: " + empresa.Femp_cep + ".");
 
   VendaSAT v;
-  const double versao = std::atof(Aparar(config.FVersaoDadosEnt).c_str());
-  v.versaoDadosEnt = versao >= 0.075 && versao < 0.085 ? "0.08" : "0.07";
+  // In thousandths: anything from 0.075 to below 0.085 is layout 0.08.
+  const auto versao = LerEscaladoLivre(Aparar(config.FVersaoDadosEnt), 3);
+  v.versaoDadosEnt = versao && *versao >= 75 && *versao < 85 ? "0.08" : "0.07";
   v.cnpjSoftwareHouse = id.cnpjSoftwareHouse;
   v.signAC = config.FSignAc;
   v.numeroCaixa = InteiroOu(Aparar(cfe.FCaixa), 1);
@@ -143,7 +146,7 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
   if (!v.documentoConsumidor.empty()) v.nomeConsumidor = LimpaTexto(cfe.FCliente.FNome);
 
   const bool simples = Aparar(empresa.Femp_crt) == "1";
-  double outros = 0;
+  Dinheiro outros;
   for (const auto& item : cfe.FItens) {
     ItemVendaSAT i;
     i.codigo = item.FCodigo;
@@ -151,8 +154,8 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
     i.ncm = ApenasDigitos(item.FNCM);
     i.cfop = ApenasDigitos(item.FNatureza).substr(0, 4);
     i.unidade = item.FUnidade;
-    i.quantidade = item.FQuantidade;
-    i.valorUnitario = item.FPreco;
+    i.quantidade = item.FQuantidade.unidades;
+    i.valorUnitario = item.FPreco.unidades;
     i.truncar = mfe;
     i.desconto = item.FDesconto;
     i.outros = item.FValorOutros;
@@ -167,7 +170,7 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
   }
   v.tributosAproximados = cfe.FValorImposto;
 
-  if (outros <= 0) {
+  if (outros.Centavos() <= 0) {
     for (const auto& p : cfe.FPagamentos) {
       PagamentoSAT pagamento;
       pagamento.valor = p.FValor;
@@ -188,7 +191,7 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
     v.pagamentos.push_back({MeioPagamentoSAT::Outros, cfe.FValor, std::nullopt});
   }
 
-  if (cfe.FValor == 0 && !cfe.FInformacaoComplementar.empty())
+  if (cfe.FValor.Zero() && !cfe.FInformacaoComplementar.empty())
     v.informacaoComplementar = cfe.FInformacaoComplementar;
   else if (cfe.FParametro || cfe.FInformacaoComplementar.rfind("CFe", 0) == 0)
     v.informacaoComplementar = cfe.FInformacaoComplementar;

@@ -1,48 +1,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fixture_cfe.h"
-#include "platform/process/processos.h"
+#include "fixture_mfe.h"
 
 namespace zandrino::teste {
 namespace {
-
-// The MFE: the integrador's folders served by mfe-sim (its MF-e methods by sat-sim).
-class FixtureMFE : public FixtureCFe {
- protected:
-  void SetUp() override {
-    FixtureCFe::SetUp();
-    const std::string pasta = servico_.Pasta();
-    Config("INTEGRADOR", "PastaEnvio", pasta + "/integrador/entrada");
-    Config("INTEGRADOR", "PastaResposta", pasta + "/integrador/saida");
-    Config("INTEGRADOR", "TimeOut", "10");
-    Config("MFE", "ChaveValidador", "25CFE38D-3B92-46C0-91CA-CFF751A82D3D");
-    Config("MFE", "ChaveRequisicao", "26359854-5698-1365-9856-965478231456");
-    mfe_ = ProcessoFilho::Iniciar(MFE_SIM_BIN,
-                                  {"--entrada", pasta + "/integrador/entrada", "--saida", pasta + "/integrador/saida",
-                                   "--sat", SAT_SIM_LIB, "--estado", PastaMfe()},
-                                  pasta, pasta + "/mfe-sim.out");
-  }
-  void TearDown() override { mfe_.Encerrar(); }
-  std::string PastaMfe() const { return servico_.Pasta() + "/mfe"; }
-
-  static nlohmann::json Pagamento(double valor, int idPagamento = 0) {
-    auto corpo = Cfe(500);
-    corpo["codVenda"] = 77;
-    corpo["multiPagamentos"] = false;
-    corpo["idPagamento"] = 0;
-    corpo["pagamentos"] = {{{"tipo", 3}, {"valor", valor}, {"maquinaPOS", "POS-1"}, {"idPagamento", idPagamento}}};
-    return corpo;
-  }
-  Resultado Envia(const nlohmann::json& corpo) {
-    return Requisitar("POST", "/cfe/enviapagamento?PARAMETRO=2", corpo.dump());
-  }
-  Resultado Confirma(const nlohmann::json& corpo) {
-    return Requisitar("POST", "/cfe/confirmapagamento?PARAMETRO=2", corpo.dump());
-  }
-
-  ProcessoFilho mfe_;
-};
 
 TEST_F(FixtureMFE, PagamentoEnviadoEConfirmado) {
   Iniciar();

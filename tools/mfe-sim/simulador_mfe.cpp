@@ -106,7 +106,8 @@ RespostaIntegrador SimuladorMFE::VFPe(const PedidoIntegrador& p) {
     estado["pagamentos"][std::to_string(id)] = {{"valor", Parametro(p, "ValorTotalVenda")},
                                                {"cnpj", Parametro(p, "Cnpj")},
                                                {"pos", Parametro(p, "SerialPos")},
-                                               {"origem", Parametro(p, "OrigemPagamento")}};
+                                               {"origem", Parametro(p, "OrigemPagamento")},
+                                               {"icmsBase", Parametro(p, "IcmsBase")}};
     GravarArquivoAtomico(arquivo, estado.dump());
     r.campos = {{"IdPagamento", std::to_string(id)}, {"Mensagem", "Pagamento enviado ao validador"},
                 {"StatusPagamento", "EmProcessamento"}};

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,18 +36,27 @@ std::string Texto(xmlNode* n) {
 
 std::string TextoDe(xmlNode* pai, const char* nome) { return Texto(Filho(pai, nome)); }
 
+// A decimal of the sale data as the device's schema reads it: digits, a dot
+// and digits, nothing else (no sign, no comma, no exponent); NAN otherwise.
+// Absent (empty) is 0.
 double Numero(const std::string& s) {
   if (s.empty()) return 0;
-  char* fim = nullptr;
-  double v = std::strtod(s.c_str(), &fim);
-  return fim && *fim == '\0' ? v : NAN;
+  const size_t ponto = s.find('.');
+  if (s.find_first_not_of("0123456789.") != std::string::npos || ponto == 0 || ponto == s.size() - 1 ||
+      s.find('.', ponto == std::string::npos ? s.size() : ponto + 1) != std::string::npos)
+    return NAN;
+  double v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() ? v : NAN;
 }
 
+// `casas` places and a dot, whatever the process locale.
 std::string Dec(double v, int casas) {
-  char t[64];
   const double e = std::pow(10.0, casas);
-  std::snprintf(t, sizeof t, "%.*f", casas, std::round(v * e + 1e-7) / e);
-  return t;
+  const double arredondado = std::round(v * e + 1e-7) / e;
+  char t[64];
+  const auto r = std::to_chars(t, t + sizeof t, arredondado == 0 ? 0.0 : arredondado, std::chars_format::fixed, casas);
+  return std::string(t, r.ptr);
 }
 
 double Truncar(double v) { return std::floor(v * 100 + 1e-7) / 100; }

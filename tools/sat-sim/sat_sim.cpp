@@ -62,6 +62,9 @@ const char* Comando(int sessao, int ff, const char* funcao, F&& corpo) {
   std::unique_lock trava(emUso, std::try_to_lock);
   if (!trava.owns_lock()) return Devolver(Padrao(sessao, ff, 98, "SAT em processamento. Tente novamente."));
   AnexarLog("sat", std::string(funcao) + " sessao " + std::to_string(sessao));
+  // A sale taken but not yet processed: the device holds it while the switch is on.
+  if (ff == 6)
+    while (Existe("venda_presa")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::string resposta;
   try {
     resposta = corpo();

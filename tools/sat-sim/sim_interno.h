@@ -13,6 +13,9 @@
 //                 empty text (removed when used); ConsultarNumeroSessao has it
 //   sessao_trocada the next sale or cancellation answers with another session
 //                 number (removed when used)
+//   venda_presa   a sale is taken (logged) but not processed while the file exists
+//   resposta_atrasada a sale or cancellation is processed and its answer kept,
+//                 but the call returns only when the file goes
 // Other files: codigo_ativacao (default 12345678), contador (last nCFe),
 // ultima_venda.json (key, time and data of the last sale, the one that may be
 // cancelled within 30 minutes), respostas/<session>, sat.log,

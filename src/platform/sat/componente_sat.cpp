@@ -37,9 +37,11 @@ std::string ComoTexto(const A& valor) {
 ComponenteSAT::ComponenteSAT(ConfiguracaoSAT configuracao) : configuracao_(std::move(configuracao)) {}
 
 template <class... A>
-RespostaSAT ComponenteSAT::Chamar(FuncaoSAT funcao, std::initializer_list<const char*> nomes, A... argumentos) {
+RespostaSAT ComponenteSAT::Chamar(FuncaoSAT funcao, const AntesDaChamada& antes,
+                                  std::initializer_list<const char*> nomes, A... argumentos) {
   const int sessao = SessoesSAT(configuracao_.arquivoSessoes).Nova();
   ultimaSessao_ = sessao;
+  if (antes) antes(sessao);
   const char* nome = NomeFuncaoSAT(funcao);
   if (!configuracao_.integradorEnvio.empty()) {
     PedidoIntegrador pedido;
@@ -87,70 +89,71 @@ RespostaSAT ComponenteSAT::ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta
   return resposta;
 }
 
-RespostaSAT ComponenteSAT::ConsultarSAT() { return Chamar(FuncaoSAT::ConsultarSAT, {}); }
+RespostaSAT ComponenteSAT::ConsultarSAT() { return Chamar(FuncaoSAT::ConsultarSAT, {}, {}); }
 
-RespostaSAT ComponenteSAT::EnviarDadosVenda(const std::string& dadosVenda) {
-  auto r = Chamar(FuncaoSAT::EnviarDadosVenda, {"codigoDeAtivacao", "dadosVenda"}, configuracao_.codigoAtivacao, dadosVenda);
+RespostaSAT ComponenteSAT::EnviarDadosVenda(const std::string& dadosVenda, const AntesDaChamada& antes) {
+  auto r = Chamar(FuncaoSAT::EnviarDadosVenda, antes, {"codigoDeAtivacao", "dadosVenda"}, configuracao_.codigoAtivacao,
+                  dadosVenda);
   return ComRecuperacao(FuncaoSAT::EnviarDadosVenda, std::move(r), ultimaSessao_);
 }
 
 RespostaSAT ComponenteSAT::CancelarUltimaVenda(const std::string& chave, const std::string& dadosCancelamento) {
-  auto r = Chamar(FuncaoSAT::CancelarUltimaVenda, {"codigoDeAtivacao", "chave", "dadosCancelamento"},
+  auto r = Chamar(FuncaoSAT::CancelarUltimaVenda, {}, {"codigoDeAtivacao", "chave", "dadosCancelamento"},
                   configuracao_.codigoAtivacao, chave, dadosCancelamento);
   return ComRecuperacao(FuncaoSAT::CancelarUltimaVenda, std::move(r), ultimaSessao_);
 }
 
 RespostaSAT ComponenteSAT::ConsultarStatusOperacional() {
-  return Chamar(FuncaoSAT::ConsultarStatusOperacional, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
+  return Chamar(FuncaoSAT::ConsultarStatusOperacional, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
 }
 
-RespostaSAT ComponenteSAT::ExtrairLogs() { return Chamar(FuncaoSAT::ExtrairLogs, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao); }
+RespostaSAT ComponenteSAT::ExtrairLogs() { return Chamar(FuncaoSAT::ExtrairLogs, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao); }
 
 RespostaSAT ComponenteSAT::ConsultarNumeroSessao(int sessao) {
-  return Chamar(FuncaoSAT::ConsultarNumeroSessao, {"codigoDeAtivacao", "cNumeroDeSessao"}, configuracao_.codigoAtivacao,
+  return Chamar(FuncaoSAT::ConsultarNumeroSessao, {}, {"codigoDeAtivacao", "cNumeroDeSessao"}, configuracao_.codigoAtivacao,
                 sessao);
 }
 
 RespostaSAT ComponenteSAT::ConsultarUltimaSessaoFiscal() {
-  return Chamar(FuncaoSAT::ConsultarUltimaSessaoFiscal, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
+  return Chamar(FuncaoSAT::ConsultarUltimaSessaoFiscal, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
 }
 
 RespostaSAT ComponenteSAT::TesteFimAFim(const std::string& dadosVenda) {
-  return Chamar(FuncaoSAT::TesteFimAFim, {"codigoDeAtivacao", "dadosVenda"}, configuracao_.codigoAtivacao, dadosVenda);
+  return Chamar(FuncaoSAT::TesteFimAFim, {}, {"codigoDeAtivacao", "dadosVenda"}, configuracao_.codigoAtivacao, dadosVenda);
 }
 
 RespostaSAT ComponenteSAT::AtivarSAT(int subComando, const std::string& cnpj, int cUF) {
-  return Chamar(FuncaoSAT::AtivarSAT, {"subComando", "codigoDeAtivacao", "CNPJ", "cUF"}, subComando,
+  return Chamar(FuncaoSAT::AtivarSAT, {}, {"subComando", "codigoDeAtivacao", "CNPJ", "cUF"}, subComando,
                 configuracao_.codigoAtivacao, cnpj, cUF);
 }
 
 RespostaSAT ComponenteSAT::ComunicarCertificadoICPBRASIL(const std::string& certificado) {
-  return Chamar(FuncaoSAT::ComunicarCertificadoICPBRASIL, {"codigoDeAtivacao", "certificado"},
+  return Chamar(FuncaoSAT::ComunicarCertificadoICPBRASIL, {}, {"codigoDeAtivacao", "certificado"},
                 configuracao_.codigoAtivacao, certificado);
 }
 
 RespostaSAT ComponenteSAT::ConfigurarInterfaceDeRede(const std::string& dadosConfiguracao) {
-  return Chamar(FuncaoSAT::ConfigurarInterfaceDeRede, {"codigoDeAtivacao", "dadosConfiguracao"},
+  return Chamar(FuncaoSAT::ConfigurarInterfaceDeRede, {}, {"codigoDeAtivacao", "dadosConfiguracao"},
                 configuracao_.codigoAtivacao, dadosConfiguracao);
 }
 
 RespostaSAT ComponenteSAT::AssociarAssinatura(const std::string& cnpjValue, const std::string& assinaturaCNPJs) {
-  return Chamar(FuncaoSAT::AssociarAssinatura, {"codigoDeAtivacao", "CNPJvalue", "assinaturaCNPJs"},
+  return Chamar(FuncaoSAT::AssociarAssinatura, {}, {"codigoDeAtivacao", "CNPJvalue", "assinaturaCNPJs"},
                 configuracao_.codigoAtivacao, cnpjValue, assinaturaCNPJs);
 }
 
 RespostaSAT ComponenteSAT::AtualizarSoftwareSAT() {
-  return Chamar(FuncaoSAT::AtualizarSoftwareSAT, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
+  return Chamar(FuncaoSAT::AtualizarSoftwareSAT, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
 }
 
-RespostaSAT ComponenteSAT::BloquearSAT() { return Chamar(FuncaoSAT::BloquearSAT, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao); }
+RespostaSAT ComponenteSAT::BloquearSAT() { return Chamar(FuncaoSAT::BloquearSAT, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao); }
 
 RespostaSAT ComponenteSAT::DesbloquearSAT() {
-  return Chamar(FuncaoSAT::DesbloquearSAT, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
+  return Chamar(FuncaoSAT::DesbloquearSAT, {}, {"codigoDeAtivacao"}, configuracao_.codigoAtivacao);
 }
 
 RespostaSAT ComponenteSAT::TrocarCodigoDeAtivacao(int opcao, const std::string& novoCodigo) {
-  return Chamar(FuncaoSAT::TrocarCodigoDeAtivacao, {"codigoDeAtivacao", "opcao", "novoCodigo", "confNovoCodigo"},
+  return Chamar(FuncaoSAT::TrocarCodigoDeAtivacao, {}, {"codigoDeAtivacao", "opcao", "novoCodigo", "confNovoCodigo"},
                 configuracao_.codigoAtivacao, opcao, novoCodigo, novoCodigo);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/sat/resposta_sat.h"
@@ -41,10 +42,15 @@ class ComponenteSAT {
   // Answer of the last call (ConsultarSAT before a sale, see the CF-e controller).
   const RespostaSAT& UltimaResposta() const { return ultima_; }
 
+  // Runs with a call's session number before the device gets the call, so
+  // the caller can record what it is about to send (a crash during the call
+  // then leaves the session to ask about). An exception stops the call.
+  using AntesDaChamada = std::function<void(int sessao)>;
+
   RespostaSAT ConsultarSAT();
   // A sale or cancellation whose answer comes back without a return code is
   // asked for again by its session number after `esperaSemResposta`.
-  RespostaSAT EnviarDadosVenda(const std::string& dadosVenda);
+  RespostaSAT EnviarDadosVenda(const std::string& dadosVenda, const AntesDaChamada& antes = {});
   RespostaSAT CancelarUltimaVenda(const std::string& chave, const std::string& dadosCancelamento);
   RespostaSAT ConsultarStatusOperacional();
   RespostaSAT ExtrairLogs();
@@ -64,7 +70,8 @@ class ComponenteSAT {
   // `nomes` are the parameters' names after numeroSessao (the integrador's
   // requests carry them).
   template <class... A>
-  RespostaSAT Chamar(FuncaoSAT funcao, std::initializer_list<const char*> nomes, A... argumentos);
+  RespostaSAT Chamar(FuncaoSAT funcao, const AntesDaChamada& antes, std::initializer_list<const char*> nomes,
+                     A... argumentos);
   RespostaSAT ComRecuperacao(FuncaoSAT funcao, RespostaSAT resposta, int sessao);
   // The last answer, checked against the session it answers.
   RespostaSAT Conferida(FuncaoSAT funcao, int sessao);

@@ -35,9 +35,11 @@ struct RespostaIntegrador {
 // The request file's text.
 std::string XmlPedidoIntegrador(const PedidoIntegrador& pedido, const std::string& identificador);
 // Reads an answer file (a UTF-8 BOM is allowed); none when it is not a
-// complete integrador answer.
-std::optional<RespostaIntegrador> LerRespostaIntegrador(const std::string& xml);
-// Reads a request file (the simulator's side); none when unreadable.
+// complete integrador answer, with the reason in `motivo` when the parser of
+// outside XML refused it (a DOCTYPE or entity declaration, above 32 MB, not
+// XML or cut short).
+std::optional<RespostaIntegrador> LerRespostaIntegrador(const std::string& xml, std::string* motivo = nullptr);
+// Reads a request file (the simulator's side); none when unreadable or refused.
 std::optional<std::pair<std::string, PedidoIntegrador>> LerPedidoIntegrador(const std::string& xml);
 // An answer file's text.
 std::string XmlRespostaIntegrador(const RespostaIntegrador& resposta);
@@ -46,9 +48,10 @@ class IntegradorMFE {
  public:
   IntegradorMFE(std::string pastaEnvio, std::string pastaResposta, std::chrono::milliseconds limite);
   // Writes the request (atomically: a temporary name the integrador ignores,
-  // then the rename to .xml), waits for its answer and removes that answer
-  // file. Raises EZandrino "O Integrador não respondeu em N s (<metodo>)" when
-  // the time runs out, and when the request cannot be written.
+  // then the rename to .xml), waits for its answer (watching the answer
+  // folder) and removes that answer file. Raises EZandrino "O Integrador não
+  // respondeu em N s (<metodo>)" when the time runs out (naming an answer
+  // file that was refused, if any), and when the request cannot be written.
   RespostaIntegrador Enviar(const PedidoIntegrador& pedido);
 
  private:

@@ -74,13 +74,13 @@ class ComponenteSATTeste : public ::testing::Test {
     item.descricao = "Cafe";
     item.cfop = "5102";
     item.unidade = "UN";
-    item.quantidade = 3;
-    item.valorUnitario = 2.5;
-    item.icms = {GrupoIcmsSAT::ICMS00, 0, "00", 18};
-    item.pis = {GrupoPisCofinsSAT::Aliq, "01", 7.5, 0.0165};
-    item.cofins = {GrupoPisCofinsSAT::NT, "04"};
+    item.quantidade = 30000;    // 3.0000
+    item.valorUnitario = 2500;  // 2.500
+    item.icms = {GrupoIcmsSAT::ICMS00, 0, "00", 1800};
+    item.pis = {GrupoPisCofinsSAT::Aliq, "01", Dinheiro::DeCentavos(750), 165};
+    item.cofins = {GrupoPisCofinsSAT::NT, "04", Dinheiro(), 0, 0, 0};
     v.itens.push_back(item);
-    v.pagamentos.push_back({MeioPagamentoSAT::Dinheiro, 10, std::nullopt});
+    v.pagamentos.push_back({MeioPagamentoSAT::Dinheiro, Dinheiro::DeCentavos(1000), std::nullopt});
     return XmlVendaSAT(v);
   }
   fs::path pasta_;
@@ -141,22 +141,23 @@ TEST_F(ComponenteSATTeste, AutorizadosValidamNosEsquemasDaSefaz) {
     item.ncm = "21069090";
     item.cfop = "5102";
     item.unidade = "UN";
-    item.quantidade = 2;
-    item.valorUnitario = 1.5;
-    item.desconto = i == 1 ? 0.1 : 0;
-    item.outros = i == 2 ? 0.2 : 0;
-    item.tributosAproximados = 0.3;
-    item.icms = i == 0 ? IcmsItemSAT{GrupoIcmsSAT::ICMS00, 0, "00", 18}
+    item.quantidade = 20000;
+    item.valorUnitario = 1500;
+    item.desconto = Dinheiro::DeCentavos(i == 1 ? 10 : 0);
+    item.outros = Dinheiro::DeCentavos(i == 2 ? 20 : 0);
+    item.tributosAproximados = Dinheiro::DeCentavos(30);
+    item.icms = i == 0 ? IcmsItemSAT{GrupoIcmsSAT::ICMS00, 0, "00", 1800}
                        : i == 1 ? IcmsItemSAT{GrupoIcmsSAT::ICMS40, 1, "40", 0}
-                                : IcmsItemSAT{GrupoIcmsSAT::ICMSSN900, 0, "900", 7};
-    item.pis = i == 0 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Aliq, "01", 3, 0.0165}
-                      : PisCofinsItemSAT{GrupoPisCofinsSAT::Qtde, "03", 0, 0, 2, 0.05};
-    item.cofins = i == 2 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Outr, "99", 3, 0.076}
-                         : PisCofinsItemSAT{GrupoPisCofinsSAT::NT, "04"};
+                                : IcmsItemSAT{GrupoIcmsSAT::ICMSSN900, 0, "900", 700};
+    item.pis = i == 0 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Aliq, "01", Dinheiro::DeCentavos(300), 165}
+                      : PisCofinsItemSAT{GrupoPisCofinsSAT::Qtde, "03", Dinheiro(), 0, 20000, 500};
+    item.cofins = i == 2 ? PisCofinsItemSAT{GrupoPisCofinsSAT::Outr, "99", Dinheiro::DeCentavos(300), 760}
+                         : PisCofinsItemSAT{GrupoPisCofinsSAT::NT, "04", Dinheiro(), 0, 0, 0};
     v.itens.push_back(item);
   }
-  v.tributosAproximados = 0.9;
-  v.pagamentos = {{MeioPagamentoSAT::Dinheiro, 5, std::nullopt}, {MeioPagamentoSAT::CartaoCredito, 5, 999}};
+  v.tributosAproximados = Dinheiro::DeCentavos(90);
+  v.pagamentos = {{MeioPagamentoSAT::Dinheiro, Dinheiro::DeCentavos(500), std::nullopt},
+                  {MeioPagamentoSAT::CartaoCredito, Dinheiro::DeCentavos(500), 999}};
   v.informacaoComplementar = "Obrigado";
   auto venda = sat.EnviarDadosVenda(XmlVendaSAT(v));
   ASSERT_EQ(venda.codigoRetorno, 6000) << venda.texto;
@@ -199,6 +200,25 @@ TEST_F(ComponenteSATTeste, RespostaPerdidaPedidaPeloNumeroDaSessao) {
   EXPECT_EQ(venda.codigoRetorno, 6000) << venda.texto;
   const std::string log = LerArquivo((pasta_ / "device" / "sat.log").string());
   EXPECT_NE(log.find("ConsultarNumeroSessao"), std::string::npos) << log;
+}
+
+// The caller learns the sale's session before the device has the sale (to
+// record it), and can still stop the call there.
+TEST_F(ComponenteSATTeste, SessaoDaVendaConhecidaAntesDaChamada) {
+  ComponenteSAT sat(Configuracao());
+  const auto log = [&] { return LerArquivo((pasta_ / "device" / "sat.log").string()); };
+  int anunciada = 0;
+  std::string logAntes;
+  auto venda = sat.EnviarDadosVenda(Venda(), [&](int sessao) {
+    anunciada = sessao;
+    logAntes = log();
+  });
+  EXPECT_EQ(venda.codigoRetorno, 6000) << venda.texto;
+  EXPECT_EQ(anunciada, venda.numeroSessao);
+  EXPECT_EQ(logAntes.find("EnviarDadosVenda"), std::string::npos) << logAntes;
+
+  EXPECT_THROW(sat.EnviarDadosVenda(Venda(), [](int) { throw EZandrino("sem disco"); }), EZandrino);
+  EXPECT_EQ(log().find("EnviarDadosVenda", log().find("EnviarDadosVenda") + 1), std::string::npos) << log();
 }
 
 TEST_F(ComponenteSATTeste, RespostaDeOutraSessaoNaoEAceita) {

@@ -30,6 +30,25 @@ TEST(IntegradorMFE, RespostaComBOMEAlheiosIgnorados) {
     EXPECT_FALSE(LerRespostaIntegrador(ruim));
 }
 
+// The answer folder is written by another program: a DTD (entity bombs,
+// external files) is refused before the parser expands anything.
+TEST(IntegradorMFE, RespostaComDoctypeRecusada) {
+  const std::string casos[] = {
+      "<?xml version=\"1.0\"?><!DOCTYPE Integrador [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+      "<Integrador><Identificador><Valor>1</Valor></Identificador><IntegradorResposta><Codigo>AP</Codigo>"
+      "<Valor>&x;</Valor></IntegradorResposta></Integrador>",
+      "<?xml version=\"1.0\"?><!DOCTYPE Integrador [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+      "<Integrador><Identificador><Valor>1</Valor></Identificador><IntegradorResposta><Codigo>AP</Codigo>"
+      "<Valor>&b;</Valor></IntegradorResposta></Integrador>",
+  };
+  for (const auto& texto : casos) {
+    std::string motivo;
+    EXPECT_FALSE(LerRespostaIntegrador(texto, &motivo));
+    EXPECT_NE(motivo.find("DOCTYPE"), std::string::npos) << motivo;
+    EXPECT_FALSE(LerPedidoIntegrador(texto));
+  }
+}
+
 TEST(IntegradorMFE, PedidoIdaEVolta) {
   PedidoIntegrador p{"VFP-e", "EnviarPagamento", {{"chaveAcessoValidador", "k&<"}}, {{"Id", "1"}, {"Cnpj", "x|y"}}};
   auto lido = LerPedidoIntegrador(XmlPedidoIntegrador(p, "abc"));
@@ -89,6 +108,76 @@ TEST_F(IntegradorPastas, SemRespostaEsgotaERetiraOPedido) {
     EXPECT_NE(std::string(e.what()).find("ConsultarSAT"), std::string::npos);
   }
   EXPECT_TRUE(fs::is_empty(pasta_ / "in"));
+}
+
+}  // namespace
+}  // namespace zandrino
+
+namespace zandrino {
+namespace {
+
+// An answer carrying our identifier behind a DOCTYPE is not taken: the wait
+// runs out and says which file was refused.
+TEST_F(IntegradorPastas, RespostaRecusadaNomeadaNoTempoEsgotado) {
+  std::atomic<bool> parar{false};
+  std::thread integrador([&] {
+    while (!parar) {
+      for (const auto& e : fs::directory_iterator(pasta_ / "in")) {
+        if (e.path().extension() != ".xml") continue;
+        auto pedido = LerPedidoIntegrador(LerArquivo(e.path().string()));
+        fs::remove(e.path());
+        if (!pedido) continue;
+        std::ofstream(pasta_ / "out" / "ruim.xml")
+            << "<?xml version=\"1.0\"?><!DOCTYPE Integrador [<!ENTITY x \"y\">]><Integrador><Identificador><Valor>"
+            << pedido->first << "</Valor></Identificador><IntegradorResposta><Codigo>AP</Codigo><Valor>&x;</Valor>"
+            << "</IntegradorResposta></Integrador>";
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  IntegradorMFE i((pasta_ / "in").string(), (pasta_ / "out").string(), std::chrono::milliseconds(1500));
+  std::string erro;
+  try {
+    i.Enviar({"MF-e", "ConsultarSAT", {}, {}});
+  } catch (const EZandrino& e) {
+    erro = e.what();
+  }
+  parar = true;
+  integrador.join();
+  EXPECT_NE(erro.find("não respondeu"), std::string::npos) << erro;
+  EXPECT_NE(erro.find("ruim.xml"), std::string::npos) << erro;
+  EXPECT_NE(erro.find("DOCTYPE"), std::string::npos) << erro;
+}
+
+// An answer written in place (not renamed in) is read once it is complete,
+// though it was seen half written first.
+TEST_F(IntegradorPastas, RespostaEscritaAosPoucos) {
+  std::atomic<bool> parar{false};
+  std::thread integrador([&] {
+    while (!parar) {
+      for (const auto& e : fs::directory_iterator(pasta_ / "in")) {
+        if (e.path().extension() != ".xml") continue;
+        auto pedido = LerPedidoIntegrador(LerArquivo(e.path().string()));
+        fs::remove(e.path());
+        if (!pedido) continue;
+        const std::string texto =
+            XmlRespostaIntegrador({pedido->first, "AP", "Arquivo processado", "5|08000|SAT em operação||", {}});
+        const std::string caminho = (pasta_ / "out" / "aos_poucos.xml").string();
+        {
+          std::ofstream f(caminho);
+          f << texto.substr(0, texto.size() / 2);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::ofstream(caminho) << texto;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  IntegradorMFE i((pasta_ / "in").string(), (pasta_ / "out").string(), std::chrono::seconds(10));
+  auto r = i.Enviar({"MF-e", "ConsultarSAT", {}, {{"numeroSessao", "5"}}});
+  parar = true;
+  integrador.join();
+  EXPECT_EQ(r.retorno, "5|08000|SAT em operação||");
 }
 
 }  // namespace
