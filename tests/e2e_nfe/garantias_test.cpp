@@ -65,9 +65,11 @@ TEST_F(Garantias, IdQueNaoEAChaveDaNotaNaoNomeiaArquivo) {
   };
   const std::string fora = "NFe../fora";
   const std::string absoluto = "NFe" + ambiente.servico.Pasta() + "/absoluto";
+  // The QR code wants 44 characters after "NFe": paths of that length.
+  auto com44 = [](std::string id) { return id.size() < 47 ? id + std::string(47 - id.size(), 'x') : id; };
   const Caso casos[] = {
-      {"NFC-e: ../ no Id", trocarId(nfce, fora), true, "Id da NF-e inválido"},
-      {"NFC-e: caminho absoluto no Id", trocarId(nfce, absoluto), true, "Id da NF-e inválido"},
+      {"NFC-e: ../ no Id", trocarId(nfce, com44(fora)), true, "Id da NF-e inválido"},
+      {"NFC-e: caminho absoluto no Id", trocarId(nfce, com44(absoluto)), true, "Id da NF-e inválido"},
       {"NF-e: ../ no Id", trocarId(nfe, fora), false, "Id da NF-e inválido"},
       {"NF-e: caminho absoluto no Id", trocarId(nfe, absoluto), false, "Id da NF-e inválido"},
       {"NFC-e: Id de outra nota do mesmo emitente", trocarId(nfce, "NFe" + outra), true,

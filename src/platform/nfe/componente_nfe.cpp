@@ -516,7 +516,8 @@ std::string ComponenteNfe::NomeArquivoEvento(const EventoNfe& evento) {
 }
 
 RetornoEventoNfe ComponenteNfe::EnviarEvento(const EventoNfe& evento, const std::string& lote) {
-  if (evento.chave.size() != 44) throw EZandrino("Chave de acesso inválida: \"" + evento.chave + "\"");
+  // The key names the event's files.
+  if (!ChaveBemFormada(evento.chave)) throw EZandrino("Chave de acesso inválida: \"" + evento.chave + "\"");
   if (configuracao_.certificado.chavePem.empty()) throw EZandrino("Certificado não configurado");
   const std::string seq = Dois(evento.nSeqEvento);
   const std::string id = "ID" + evento.tpEvento + evento.chave + seq;
