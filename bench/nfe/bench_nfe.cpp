@@ -17,6 +17,7 @@
 #include "platform/base/arquivo_atomico.h"
 #include "platform/nfe/assinatura_xml.h"
 #include "platform/nfe/certificado_a1.h"
+#include "platform/nfe/chave_nfe.h"
 #include "platform/nfe/esquemas.h"
 #include "platform/nfe/qrcode_nfce.h"
 #include "platform/nfe/xml_seguro.h"
@@ -34,7 +35,7 @@ double Percentil(std::vector<double> v, double p) {
 }
 
 // The fixture NFC-e with its first item repeated 50 times and the key made
-// unique by cNF (check digit recomputed).
+// unique by nNF and cNF (check digit recomputed).
 std::string Nota50Itens(const std::string& base, int numero) {
   std::smatch det;
   std::regex_search(base, det, std::regex("<det nItem=\"1\">[\\s\\S]*?</det>"));
@@ -44,9 +45,12 @@ std::string Nota50Itens(const std::string& base, int numero) {
   std::string xml = std::regex_replace(base, std::regex("<det nItem=[\\s\\S]*</det>"), itens);
   std::smatch id;
   std::regex_search(xml, id, std::regex("Id=\"NFe([0-9]{44})\""));
-  char cnf[16];
+  // A number of its own too: the same number under another key is SEFAZ's
+  // 539, which costs a query of the key.
+  char cnf[16], nnf[16];
   std::snprintf(cnf, sizeof cnf, "%08d", 10000000 + numero);
-  std::string k = id[1].str().substr(0, 35) + cnf;
+  std::snprintf(nnf, sizeof nnf, "%09d", 10000000 + numero);
+  std::string k = id[1].str().substr(0, 25) + nnf + id[1].str().substr(34, 1) + cnf;
   int soma = 0, peso = 2;
   for (auto it = k.rbegin(); it != k.rend(); ++it) {
     soma += (*it - '0') * peso;
@@ -55,6 +59,7 @@ std::string Nota50Itens(const std::string& base, int numero) {
   k += std::to_string(soma % 11 < 2 ? 0 : 11 - soma % 11);
   xml = std::regex_replace(xml, std::regex("Id=\"NFe[0-9]{44}\""), "Id=\"NFe" + k + "\"");
   xml = std::regex_replace(xml, std::regex("<cNF>[0-9]+</cNF>"), std::string("<cNF>") + cnf + "</cNF>");
+  xml = std::regex_replace(xml, std::regex("<nNF>[0-9]+</nNF>"), "<nNF>" + std::to_string(10000000 + numero) + "</nNF>");
   xml = std::regex_replace(xml, std::regex("<cDV>[0-9]</cDV>"), "<cDV>" + k.substr(43) + "</cDV>");
   return xml;
 }
@@ -64,13 +69,20 @@ int Biblioteca(int notas, const std::string& pfx, const std::string& senha, cons
   auto a1 = nfe::AbrirPkcs12(LerArquivo(pfx), senha);
   if (!a1) return std::fprintf(stderr, "certificado não abre\n"), 1;
   nfe::DadosQrCode qr{"https://127.0.0.1/qrcode", "https://127.0.0.1/consulta", "000001", "0123456789ABCDEF"};
-  std::vector<double> tempos, leitura, assinatura, validacao;
+  std::vector<double> tempos, leitura, previas, assinatura, validacao;
   for (int i = 0; i < notas + 5; ++i) {
     const std::string xml = Nota50Itens(base, i);
+    // What ComponenteNfe::Assinar does: validate (with a placeholder
+    // signature) and check the key before signing, validate again after.
     auto inicio = Relogio::now();
     auto documento = nfe::LerXmlSeguro(xml);
     auto lido = Relogio::now();
-    std::string id = nfe::Atributo(nfe::ProcurarElemento(xmlDocGetRootElement(documento.get()), "infNFe"), "Id");
+    xmlNode* infNFe = nfe::ProcurarElemento(xmlDocGetRootElement(documento.get()), "infNFe");
+    std::string id = nfe::Atributo(infNFe, "Id");
+    nfe::InserirAssinaturaProvisoria(documento.get(), id);
+    nfe::ValidarEsquema(documento.get(), esquemas, "nfe_v4.00.xsd");
+    nfe::ChaveVerificada(infNFe);
+    auto previa = Relogio::now();
     nfe::AssinarElemento(documento.get(), id, *a1);
     nfe::InserirInfNFeSupl(documento.get(), qr);
     auto assinado = Relogio::now();
@@ -79,12 +91,14 @@ int Biblioteca(int notas, const std::string& pfx, const std::string& senha, cons
     if (i < 5) continue;  // the first ones compile the schema
     tempos.push_back(Ms(fim - inicio));
     leitura.push_back(Ms(lido - inicio));
-    assinatura.push_back(Ms(assinado - lido));
+    previas.push_back(Ms(previa - lido));
+    assinatura.push_back(Ms(assinado - previa));
     validacao.push_back(Ms(fim - assinado));
   }
-  std::printf("biblioteca (ler, assinar, QR code, validar; NFC-e de 50 itens, %d notas): mediana %.2f ms, p99 %.2f ms"
-              " (leitura %.2f, assinatura e QR code %.2f, validação %.2f)\n",
-              notas, Percentil(tempos, 0.5), Percentil(tempos, 0.99), Percentil(leitura, 0.5),
+  std::printf("biblioteca (ler, validar e conferir a chave, assinar, QR code, validar; NFC-e de 50 itens, %d notas): "
+              "mediana %.2f ms, p99 %.2f ms (leitura %.2f, validação prévia e chave %.2f, assinatura e QR code %.2f, "
+              "validação %.2f)\n",
+              notas, Percentil(tempos, 0.5), Percentil(tempos, 0.99), Percentil(leitura, 0.5), Percentil(previas, 0.5),
               Percentil(assinatura, 0.5), Percentil(validacao, 0.5));
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "host/settings/settings.h"
 #include "host/upkeep/proxy_curl.h"
 #include "platform/base/erro.h"
+#include "platform/base/texto.h"
 #include "platform/nfe/esquemas.h"
 #include "platform/nfe/servicos_nfe.h"
 
@@ -23,14 +24,13 @@ namespace {
 constexpr ParametrosEmbaralhador kEmbaralhadorCertificados{kMultiplicadorConfiguracao, kSomadorConfiguracao,
                                                            0x51C4};
 
-int InteiroOu(const std::string& texto, int padrao) {
-  try {
-    size_t usados = 0;
-    int valor = std::stoi(texto, &usados);
-    return usados == texto.size() ? valor : padrao;
-  } catch (const std::exception&) {
-    return padrao;
-  }
+// The journal and the sale markers live in the program folder, whatever
+// DiretorioLog says (which may be empty: nothing saved).
+void PrepararDiario(nfe::ConfiguracaoNfe& c, const std::string& empresa, const std::string& certificado,
+                    const std::string& estado) {
+  c.pastaDiario = PastaDiarioNfe();
+  c.contexto = {{"emp_pat", empresa}, {"emp_cert", certificado}, {"emp_estado", estado},
+                {"modelo", std::to_string(c.modelo)}};
 }
 
 // The store's password of one file: a plain value is scrambled back into the
@@ -93,6 +93,20 @@ std::string Contingencia(int tipo, const std::string& uf) {
 
 }  // namespace
 
+std::string CodigoEmpresaConferido(const std::string& codigo) {
+  // The code names the company's settings files (NFE<code>.ini): letters,
+  // digits, "_" and "-" only, so that it never leaves the program folder.
+  bool valido = codigo.size() <= 40;
+  for (char c : codigo)
+    valido = valido && ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '-');
+  if (!valido) throw EZandrino("Código de empresa inválido: " + codigo);
+  return codigo;
+}
+
+std::string PastaDiarioNfe() { return PastaPrograma() + "NFe/diario"; }
+
+std::string PastaVendasNfce() { return PastaPrograma() + "NFe/vendas"; }
+
 std::string PastaSalvarDe(const std::string& valor) {
   std::string pasta = valor;
   std::replace(pasta.begin(), pasta.end(), '\\', '/');
@@ -134,7 +148,7 @@ std::vector<nfe::CertificadoA1> CertificadosInstalados() {
 }
 
 nfe::ConfiguracaoNfe ConfigurarNFe(TTipoTransmissao tipo, const TEmpresa& empresa, bool cce) {
-  std::string arquivo = PastaPrograma() + "NFE" + empresa.Femp_pat + ".ini";
+  std::string arquivo = PastaPrograma() + "NFE" + CodigoEmpresaConferido(empresa.Femp_pat) + ".ini";
   std::error_code erro;
   if (!fs::exists(arquivo, erro)) arquivo = PastaPrograma() + "NFE.ini";
   nfe::ConfiguracaoNfe c = Base(arquivo, "NFe", empresa.Femp_estado);
@@ -145,6 +159,10 @@ nfe::ConfiguracaoNfe ConfigurarNFe(TTipoTransmissao tipo, const TEmpresa& empres
   PrepararPastaSalvar(c, pasta);
   c.tentativas = 25;
   c.aguardarConsultaRetMs = InteiroOu(LerIni("NFe", "AguardarConsultaRet", arquivo, ""), 5000);
+  // Technical responsible: a non-zero emp_csrt_id fills idCSRT and hashCSRT.
+  c.idCsrt = InteiroOu(Aparar(empresa.Femp_csrt_id), 0);
+  c.csrt = c.idCsrt != 0 ? empresa.Femp_csrt : "";
+  PrepararDiario(c, empresa.Femp_pat, empresa.Femp_cert, empresa.Femp_estado);
   c.certificado = ProcurarCertificado(empresa.Femp_cert, false);
   if (std::time(nullptr) > c.certificado.validoAte)
     throw EZandrino(
@@ -155,7 +173,7 @@ nfe::ConfiguracaoNfe ConfigurarNFe(TTipoTransmissao tipo, const TEmpresa& empres
 
 nfe::ConfiguracaoNfe ConfigurarNFeNFCe(const std::string& empresa, const std::string& certificado,
                                        const std::string& estado, int tipoTransmissao, bool& sincrono) {
-  const std::string arquivo = PastaPrograma() + "NFCE" + empresa + ".ini";
+  const std::string arquivo = PastaPrograma() + "NFCE" + CodigoEmpresaConferido(empresa) + ".ini";
   nfe::ConfiguracaoNfe c = Base(arquivo, "NFCE", estado);
   c.modelo = 65;
   c.contingencia = Contingencia(tipoTransmissao, estado);
@@ -165,6 +183,7 @@ nfe::ConfiguracaoNfe ConfigurarNFeNFCe(const std::string& empresa, const std::st
   c.idCsc = LerIni("NFCE", "IdCSC", arquivo, "");
   c.csc = LerIni("NFCE", "CSC", arquivo, "");
   sincrono = LerIni("NFCE", "Sincrono", arquivo, "N") == "S";
+  PrepararDiario(c, empresa, certificado, estado);
   c.certificado = ProcurarCertificado(certificado, true);
   return c;
 }

@@ -35,6 +35,15 @@ std::string ContingenciaSVC(const std::string& uf);
 // CNPJ as events carry it: digits and the letters of "ISENTO" only.
 std::string CnpjEvento(const std::string& cnpj);
 
+// The company code (emp_pat) that names settings files: empty, or letters,
+// digits, "_" and "-" (up to 40). Raises "Código de empresa inválido: ...".
+std::string CodigoEmpresaConferido(const std::string& codigo);
+
+// The journal of notes sent to SEFAZ (nfe::DiarioNfe) and the NFC-e sale
+// markers, in the program folder.
+std::string PastaDiarioNfe();
+std::string PastaVendasNfce();
+
 // The saved-files folder of a setting value: backslashes become slashes.
 std::string PastaSalvarDe(const std::string& valor);
 

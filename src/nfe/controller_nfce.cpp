@@ -1,12 +1,17 @@
 #include "nfe/controller_nfce.h"
 
+#include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "host/log/log.h"
 #include "nfe/configurar_nfe.h"
+#include "nfe/notas_pendentes.h"
+#include "nfe/venda_nfce.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -24,6 +29,33 @@ std::string Aparar(const std::string& texto) {
   if (inicio == std::string::npos) return "";
   size_t fim = texto.find_last_not_of(" \t\r\n");
   return texto.substr(inicio, fim - inicio + 1);
+}
+
+std::string FormatarEmissao(std::time_t instante) {
+  std::tm local{};
+  localtime_r(&instante, &local);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
+  return texto;
+}
+
+// The answer of a note that SEFAZ had already judged (answered from the
+// journal, not sent again).
+void PreencherDoRegistro(TGerarNFCE& pedido, const nfe::RegistroNota& registro) {
+  pedido.Fchave_nfce = registro.chave;
+  pedido.FEmitiuSucesso = true;
+  pedido.Femissao_nfce = FormatarEmissao(registro.enviadaEm);
+  pedido.Fprotocolo_nfce = registro.nProt;
+  pedido.Frecibo_nfce = registro.nRec;
+  pedido.FCod_Status = registro.cStat;
+  pedido.FMotivo = registro.xMotivo;
+  pedido.FMsgNfPremia = 0;
+  pedido.FDezenasNfPremia.clear();
+  pedido.FXML = registro.xmlNota;
+}
+
+bool Resolvida(const nfe::RegistroNota& registro) {
+  return registro.situacao == nfe::SituacaoNota::Autorizada || registro.situacao == nfe::SituacaoNota::Denegada;
 }
 
 std::string MaiusculasSemNFE(std::string id) {
@@ -64,11 +96,10 @@ void ValidarJustificativa(const std::string& justificativa) {
 
 std::string LoteInteiro(const std::string& lote) {
   std::string texto = Aparar(lote);
-  bool valido = !texto.empty() && texto.size() <= 9;
-  for (size_t i = 0; i < texto.size() && valido; ++i)
-    valido = (texto[i] >= '0' && texto[i] <= '9') || (i == 0 && (texto[i] == '-' || texto[i] == '+'));
-  if (!valido) throw EZandrino("'" + lote + "' is not a valid integer value");
-  return std::to_string(std::stol(texto));
+  if (!texto.empty() && texto[0] == '+') texto.erase(0, 1);
+  auto valor = texto.size() <= 9 ? LerInteiro(texto) : std::nullopt;
+  if (!valor) throw EZandrino("'" + lote + "' is not a valid integer value");
+  return std::to_string(*valor);
 }
 
 void ArrumarCancelamento(const std::string& pasta, const std::string& chave) {
@@ -93,7 +124,30 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
       ConfigurarNFeNFCe(empresa.Femp_pat, empresa.Femp_cert, empresa.Femp_estado, 0, sincrono_));
   componente.CarregarNota(pedido.FXML);
   componente.Assinar();
-  componente.Validar();
+  const std::string chave = componente.Chave();
+  // One note per sale: a sale whose note SEFAZ authorised (or may have)
+  // gets that note's outcome, never a second note.
+  std::optional<nfe::ReservaChave> venda;
+  std::string marcador;
+  if (!Aparar(pedido.FFatura).empty()) {
+    marcador = ArquivoMarcadorVenda(PastaVendasNfce(), empresa.Femp_pat, pedido.FFatura, pedido.FSerie);
+    venda = nfe::ReservaChave::Tomar("venda:" + marcador);
+    if (!venda)
+      throw EZandrino("A NFC-e da venda " + pedido.FFatura + " já está sendo emitida por outro pedido; aguarde a resposta.");
+    if (auto anterior = LerMarcadorVenda(marcador); anterior && anterior->FChave != chave) {
+      auto registro = componente.Acertar(anterior->FChave);
+      if (registro && Resolvida(*registro)) {
+        PreencherDoRegistro(pedido, *registro);
+        return std::to_string(registro->cStat) + "-" + registro->xMotivo;
+      }
+      if (registro && registro->situacao == nfe::SituacaoNota::Enviada)
+        throw EZandrino("A NFC-e " + anterior->FChave + " da venda " + pedido.FFatura +
+                        " ainda não teve a situação confirmada pela SEFAZ; nenhuma outra nota foi enviada. Tente "
+                        "novamente em instantes.");
+      // Rejected, cancelled or never sent: this note takes the sale over.
+    }
+    GravarMarcadorVenda(marcador, {empresa.Femp_pat, pedido.FFatura, pedido.FSerie, chave});
+  }
   try {
     nfe::RetornoAutorizacao retorno;
     std::string falha;
@@ -103,8 +157,10 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
       TLog::SalvarLog(erro);
       falha = erro.what();
     }
+    // SEFAZ answered: a good moment for notes whose outcome was left unknown.
+    if (falha.empty()) AcertarNotasPendentes(chave);
     try {
-      pedido.Fchave_nfce = MaiusculasSemNFE("NFe" + componente.Chave());
+      pedido.Fchave_nfce = MaiusculasSemNFE("NFe" + chave);
     } catch (const std::exception&) {
       pedido.Fchave_nfce.clear();
     }
@@ -122,12 +178,11 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
       pedido.FMsgNfPremia = retorno.cMsg;
       pedido.FDezenasNfPremia = retorno.xMsg;
     }
-    pedido.FXML = componente.XmlNota();
+    pedido.FXML = retorno.xmlNota.empty() ? componente.XmlNota() : retorno.xmlNota;
     const std::string texto = std::to_string(retorno.cStat) + "-" + retorno.xMotivo;
-    const std::string s = std::to_string(retorno.cStat).substr(0, 3);
-    const bool usoDenegado = s == "110" || s == "205" || s == "301" || s == "302";
-    if (!usoDenegado && s > "199" && pedido.Fprotocolo_nfce.empty())
-      throw EZandrino("Inconsistência: " + texto);
+    const int status = retorno.cStat;
+    const bool usoDenegado = status == 110 || status == 205 || status == 301 || status == 302;
+    if (!usoDenegado && status > 199 && pedido.Fprotocolo_nfce.empty()) throw EZandrino("Inconsistência: " + texto);
     if (!transmitiu && !falha.empty()) throw EZandrino(falha);
     return texto;
   } catch (const std::exception& erro) {
@@ -177,17 +232,17 @@ void TControllerNFCe::Cancelar(const std::string& impresso, const std::string& j
   try {
     if (impresso == "C") throw EZandrino("Esta nota fiscal já está cancelada.");
     if (impresso == "D" || Aparar(chave).empty()) return;
-    ConsultaNFeACBr(chave, empresa);
-    const std::string s = ObterRetornoConsultaProtocolo(xml).substr(0, 3);
-    if ((s != "100" && s != "217") || xml.find("<descEvento>Cancelamento</descEvento>") != std::string::npos)
-      throw EZandrino("Impossível cancelar a Nota Fiscal, motivo: " + GetValueTag("cStat", xml) + " - " +
-                      GetValueTag("xMotivo", xml));
-    if (s == "100") {
-      try {
-        CancelarNFCe(empresa, justificativa, chave, protocolo, lote);
-      } catch (const std::exception& erro) {
-        throw EZandrino(erro.what());
-      }
+    // SEFAZ's own answer decides, never the XML the caller sent along.
+    const TRetornoConsulta situacao = ConsultaNFeACBr(chave, empresa);
+    const int status = situacao.FcStat;
+    if (status == 217) return;  // unknown to SEFAZ: nothing to cancel
+    if (status != 100 && status != 150)
+      throw EZandrino("Impossível cancelar a Nota Fiscal, motivo: " + std::to_string(status) + " - " +
+                      situacao.FxMotivo);
+    try {
+      CancelarNFCe(empresa, justificativa, chave, protocolo, lote);
+    } catch (const std::exception& erro) {
+      throw EZandrino(erro.what());
     }
   } catch (const std::exception& erro) {
     TLog::SalvarLog(erro);

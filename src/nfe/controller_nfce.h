@@ -15,7 +15,9 @@ class TControllerNFCe {
   // Sends the cancellation event (reason checked first).
   void CancelarNFCe(const TEmpresa& empresa, const std::string& justificativa, const std::string& chave,
                     const std::string& protocolo, const std::string& lote);
-  // Decides whether the cancellation is possible and needed, then sends it.
+  // Decides on SEFAZ's answer to a query of the key whether the cancellation
+  // is possible (100, 150) and needed (217: nothing to cancel), then sends
+  // it. The note's XML the caller sends along does not count.
   void Cancelar(const std::string& impresso, const std::string& justificativa, const std::string& chave,
                 const std::string& lote, const std::string& xml, const std::string& protocolo,
                 const TEmpresa& empresa);

@@ -5,6 +5,7 @@
 
 #include "nfe/configurar_nfe.h"
 #include "nfe/controller_nfce.h"
+#include "nfe/notas_pendentes.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
 
@@ -33,10 +34,11 @@ TRetornoNota TGerarNota::GerarNFeACBr(const std::string& xml, const std::string&
   nfe::ComponenteNfe componente(ConfigurarNFe(TTipoTransmissao::tpNormal, empresa, false));
   componente.CarregarNota(xml);
   componente.Assinar();
-  componente.Validar();
   nfe::RetornoAutorizacao retorno = componente.Enviar(lote, true);
+  // SEFAZ answers: a good moment for notes whose outcome was left unknown.
+  AcertarNotasPendentes(componente.Chave());
   TRetornoNota nota;
-  nota.FXml = componente.XmlNota();
+  nota.FXml = retorno.xmlNota.empty() ? componente.XmlNota() : retorno.xmlNota;
   nota.FcSat = std::to_string(retorno.cStat);
   nota.FxMotivo = retorno.xMotivo;
   nota.FChaveNFe = retorno.chNFe.empty() ? componente.Chave() : retorno.chNFe;

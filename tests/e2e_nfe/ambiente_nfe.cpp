@@ -100,6 +100,19 @@ nlohmann::json AmbienteNfe::ChamadasSefaz() {
   return r ? nlohmann::json::parse(r->body) : nlohmann::json::array();
 }
 
+int AmbienteNfe::RecebidasSefaz() {
+  httplib::Client controle("127.0.0.1", std::stoi(LerTexto(pastaSim + "/porta-controle")));
+  auto r = controle.Get("/__sim/recebidas");
+  return r && r->status == 200 ? std::stoi(r->body) : -1;
+}
+
+int AmbienteNfe::ChamadasDaChave(const std::string& servico, const std::string& chave) {
+  int n = 0;
+  for (const auto& c : ChamadasSefaz())
+    if (c["servico"] == servico && std::string(c["pedido"]).find(chave) != std::string::npos) ++n;
+  return n;
+}
+
 std::string AmbienteNfe::EmpresaNfce(const std::string& uf, const std::string& certificado) {
   return nlohmann::json{{"emp_estado", uf}, {"emp_pat", "1"}, {"emp_cert", certificado},
                         {"emp_cnpj", "23.285.089/0001-85"}}
@@ -140,12 +153,16 @@ std::string CertificadosGerados() {
   return pasta;
 }
 
-std::string NotaNfce(const std::string& cUF, const std::string& cNF, std::string* chave) {
+std::string NotaNfce(const std::string& cUF, const std::string& cNF, std::string* chave, const std::string& nNF) {
   std::string xml = LerTexto(std::string(NFE_TESTES) + "/nfce.xml");
   std::smatch id;
   std::regex_search(xml, id, std::regex("Id=\"NFe([0-9]{44})\""));
   std::string k = id[1].str();
   k = cUF + k.substr(2, 33) + cNF;  // cUF(2) AAMM CNPJ mod serie nNF tpEmis(33) cNF(8)
+  if (!nNF.empty()) {
+    k.replace(25, 9, std::string(9 - nNF.size(), '0') + nNF);
+    xml = Trocar(xml, std::regex("<nNF>[0-9]+</nNF>"), "<nNF>" + nNF + "</nNF>");
+  }
   k += std::to_string(Digito(k));
   xml = Trocar(xml, std::regex("Id=\"NFe[0-9]{44}\""), "Id=\"NFe" + k + "\"");
   xml = Trocar(xml, std::regex("<cUF>[0-9]+</cUF>"), "<cUF>" + cUF + "</cUF>");
@@ -161,6 +178,31 @@ std::string NotaNfe(std::string* chave) {
   std::regex_search(xml, id, std::regex("Id=\"NFe([0-9]{44})\""));
   if (chave) *chave = id[1].str();
   return xml;
+}
+
+std::string NfceUnica(const std::string& numero, std::string* chave) {
+  return NotaNfce("41", numero, chave, std::to_string(std::stoi(numero)));
+}
+
+std::string NotaNfeCnf(const std::string& cNF, std::string* chave) {
+  std::string xml = NotaNfe();
+  std::smatch id;
+  std::regex_search(xml, id, std::regex("Id=\"NFe([0-9]{44})\""));
+  const std::string nNF = std::to_string(std::stoi(cNF));
+  std::string k = id[1].str().substr(0, 25) + std::string(9 - nNF.size(), '0') + nNF + id[1].str().substr(34, 1) + cNF;
+  xml = Trocar(xml, std::regex("<nNF>[0-9]+</nNF>"), "<nNF>" + nNF + "</nNF>");
+  k += std::to_string(Digito(k));
+  xml = Trocar(xml, std::regex("Id=\"NFe[0-9]{44}\""), "Id=\"NFe" + k + "\"");
+  xml = Trocar(xml, std::regex("<cNF>[0-9]+</cNF>"), "<cNF>" + cNF + "</cNF>");
+  xml = Trocar(xml, std::regex("<cDV>[0-9]</cDV>"), "<cDV>" + k.substr(43) + "</cDV>");
+  if (chave) *chave = k;
+  return xml;
+}
+
+int Ocorrencias(const std::string& texto, const std::string& trecho) {
+  int n = 0;
+  for (size_t pos = texto.find(trecho); pos != std::string::npos; pos = texto.find(trecho, pos + trecho.size())) ++n;
+  return n;
 }
 
 std::string Consulta(const std::vector<std::pair<std::string, std::string>>& parametros) {

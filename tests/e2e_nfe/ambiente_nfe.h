@@ -36,6 +36,16 @@ class AmbienteNfe {
   void ModoSefaz(const std::string& json);
   std::string PortaSefaz() const;
   nlohmann::json ChamadasSefaz();
+  // Requests the simulator has received on its services (answered or not).
+  int RecebidasSefaz();
+  // Calls of `servico` the simulator recorded for `chave`.
+  int ChamadasDaChave(const std::string& servico, const std::string& chave);
+  // Where the library saves the authorised note of a key.
+  std::string ProcNfe(const std::string& chave) const { return pastaXml + "/" + chave + "-procNFe.xml"; }
+  // The journal's record of a key that is still waiting for its outcome.
+  std::string Pendente(const std::string& chave) const {
+    return servico.Pasta() + "/NFe/diario/pendentes/" + chave + ".xml";
+  }
 
   // Company records (JSON text) for the two fixture notes.
   static std::string EmpresaNfce(const std::string& uf = "PR", const std::string& certificado = kEmpresaCert);
@@ -53,10 +63,19 @@ class AmbienteNfe {
 // certificates' base64 in 1.b64 and 2.b64.
 std::string CertificadosGerados();
 
-// The fixture NFC-e (tests/nfe/data/nfce.xml) with another cUF or cNF, its
-// key and check digit recomputed. The key comes out in `chave`.
-std::string NotaNfce(const std::string& cUF, const std::string& cNF, std::string* chave = nullptr);
+// The fixture NFC-e (tests/nfe/data/nfce.xml) with another cUF or cNF (and
+// number nNF when given), its key and check digit recomputed. The key comes
+// out in `chave`.
+std::string NotaNfce(const std::string& cUF, const std::string& cNF, std::string* chave = nullptr,
+                     const std::string& nNF = "");
+// An NFC-e of its own number: nNF and cNF both `numero` (8 digits).
+std::string NfceUnica(const std::string& numero, std::string* chave = nullptr);
 std::string NotaNfe(std::string* chave = nullptr);
+// The fixture NF-e with cNF and nNF both `cNF` (8 digits; key and check
+// digit recomputed).
+std::string NotaNfeCnf(const std::string& cNF, std::string* chave = nullptr);
+// How many times `trecho` occurs in `texto`.
+int Ocorrencias(const std::string& texto, const std::string& trecho);
 
 // Query text: "?A=..&B=.." with the values URL-encoded.
 std::string Consulta(const std::vector<std::pair<std::string, std::string>>& parametros);

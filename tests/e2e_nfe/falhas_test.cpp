@@ -75,25 +75,28 @@ TEST(FalhasNfe, SefazForaDoArLentaCalada999ECertificadoDoServidorDesconhecido) {
   EXPECT_TRUE(ambiente.ChamadasSefaz().empty());
 
   std::filesystem::copy_file(ambiente.pastaSim + "/ca.pem", ambiente.servico.Pasta() + "/cadeia-sefaz.pem");
+  // Each case is a note of its own: a key whose outcome was left unknown is
+  // asked about, never sent again.
   struct Caso {
     const char* nome;
     const char* modo;
     const char* contem;
+    const char* cNF;
   };
   const Caso casos[] = {
-      {"calada: time-out", R"({"modo":"silencioso"})", "timed out"},
-      {"999", R"({"modo":"999"})", "Inconsistência: 999-Rejeição: Erro não catalogado"},
+      {"calada: time-out", R"({"modo":"silencioso"})", "timed out", "81782250"},
+      {"999", R"({"modo":"999"})", "Inconsistência: 999-Rejeição: Erro não catalogado", "81782251"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     ambiente.ModoSefaz(caso.modo);
-    r = EmitirNfce(ambiente, NotaNfce("41", "81782249"));
+    r = EmitirNfce(ambiente, NotaNfce("41", caso.cNF));
     EXPECT_EQ(r->status, 400);
     EXPECT_NE(r->body.find(caso.contem), std::string::npos) << r->body;
   }
   // Slow but within the time-out: authorised.
   ambiente.ModoSefaz(R"({"modo":"lento","atrasoMs":300})");
-  r = EmitirNfce(ambiente, NotaNfce("41", "81782249"));
+  r = EmitirNfce(ambiente, NotaNfce("41", "81782252"));
   EXPECT_EQ(r->status, 200) << r->body;
   // Down: nothing listens any more.
   ambiente.PararSefaz();
@@ -157,6 +160,22 @@ TEST(FalhasNfe, Certificados) {
     r = GerarNfe(ambiente, nome);
     EXPECT_EQ(r->body, "Certificado não encontrado!!\n" + nome);
   }
+}
+
+// The note and the certificate's authentication travel only over TLS: an
+// address table that says http is refused before anything leaves.
+TEST(FalhasNfe, EnderecoHttpDaTabelaERecusado) {
+  AmbienteNfe ambiente;
+  ambiente.IniciarSefaz();
+  const std::string tabela = ambiente.servico.Pasta() + "/servicos-nfe.ini";
+  const std::string texto = std::regex_replace(LerTexto(tabela), std::regex("https://"), "http://");
+  { std::ofstream(tabela, std::ios::trunc) << texto; }
+  ambiente.IniciarServico();
+  auto r = EmitirNfce(ambiente, NotaNfce("41", "81782249"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body.rfind("Endereço da SEFAZ recusado: só https é aceito (http://127.0.0.1:", 0), 0u) << r->body;
+  EXPECT_TRUE(ambiente.ChamadasSefaz().empty());
 }
 
 TEST(FalhasNfe, NenhumCertificadoInstaladoDaCorpoVazio) {

@@ -21,8 +21,9 @@ struct Nfce : ::testing::Test {
     ambiente.IniciarSefaz();
     ambiente.IniciarServico();
   }
-  httplib::Result Emitir(const std::string& xml, const std::string& uf = "PR") {
-    json corpo = {{"lote_nfce", "17"}, {"xML", xml}, {"fatura", "F1"}, {"serie", "1"}, {"tipo", "V"}};
+  // One sale per fatura: a second request for a sale answers its note.
+  httplib::Result Emitir(const std::string& xml, const std::string& uf = "PR", const std::string& fatura = "F1") {
+    json corpo = {{"lote_nfce", "17"}, {"xML", xml}, {"fatura", fatura}, {"serie", "1"}, {"tipo", "V"}};
     return ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce(uf)}}), corpo.dump());
   }
   json Consultar(const std::string& chave) {
@@ -78,7 +79,7 @@ TEST_F(Nfce, ConexaoMantidaNaoServeAOutroCertificado) {
       << saida;
   ambiente.InstalarCertificado(base + ".pfx", "outra.pfx", "segredo");
   auto emitir = [&](const std::string& cNF, const std::string& certificado) {
-    json corpo = {{"lote_nfce", "17"}, {"xML", NotaNfce("41", cNF)}, {"fatura", "F1"}, {"serie", "1"}, {"tipo", "V"}};
+    json corpo = {{"lote_nfce", "17"}, {"xML", NfceUnica(cNF)}, {"fatura", "F" + cNF}, {"serie", "1"}, {"tipo", "V"}};
     auto r = ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce("PR", certificado)}}),
                            corpo.dump());
     ASSERT_TRUE(r);
@@ -136,22 +137,28 @@ TEST_F(Nfce, ProducaoUsaASecaoDeProducaoDaTabela) {
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string("Ambiente=") + c.ambiente);
     ambiente.Nfce("Ambiente", c.ambiente);
-    auto r = Emitir(NotaNfce("41", std::to_string(cNF++)));
+    auto r = Emitir(NotaNfce("41", std::to_string(cNF)), "PR", "F" + std::to_string(cNF));
+    ++cNF;
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, c.status) << r->body;
     if (c.status == 400) EXPECT_NE(r->body.find("127.0.0.1:9"), std::string::npos) << r->body;
   }
 }
 
-TEST_F(Nfce, DuplicidadeSemProtocoloFalhaComProtocoloResponde) {
-  ASSERT_EQ(Emitir(NotaNfce("41", "81782249"))->status, 200);
-  // The same key again: 204 without protocol.
-  auto repetida = Emitir(NotaNfce("41", "81782249"));
+// A key SEFAZ authorised is never sent again: another request with it (even
+// for another sale) gets the journal's answer. The same number under another
+// key is SEFAZ's 539, with the earlier protocol.
+TEST_F(Nfce, MesmaChaveNaoEReenviadaEMesmoNumeroDa539) {
+  std::string chave;
+  auto primeira = Emitir(NotaNfce("41", "81782249", &chave));
+  ASSERT_EQ(primeira->status, 200);
+  auto repetida = Emitir(NotaNfce("41", "81782249"), "PR", "F2");
   ASSERT_TRUE(repetida);
-  EXPECT_EQ(repetida->status, 400);
-  EXPECT_EQ(repetida->body.rfind("Inconsistência: 204-Rejeição: Duplicidade de NF-e", 0), 0u) << repetida->body;
-  // Same number under another key: 539, and the earlier protocol comes along.
-  auto outraChave = Emitir(NotaNfce("41", "11112222"));
+  ASSERT_EQ(repetida->status, 200) << repetida->body;
+  EXPECT_EQ(json::parse(repetida->body)["cod_Status"], 100);
+  EXPECT_EQ(json::parse(repetida->body)["protocolo_nfce"], json::parse(primeira->body)["protocolo_nfce"]);
+  EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", chave), 1);
+  auto outraChave = Emitir(NotaNfce("41", "11112222"), "PR", "F3");
   ASSERT_TRUE(outraChave);
   ASSERT_EQ(outraChave->status, 200) << outraChave->body;
   EXPECT_EQ(json::parse(outraChave->body)["cod_Status"], 539);
@@ -176,11 +183,13 @@ TEST_F(Nfce, UsoDenegadoEDigitoErradoDaChave) {
                                                                        std::regex("<CNPJ>10422724000187</CNPJ>"),
                                                                        "<CNPJ>99922724000187</CNPJ>"),
        200, "302"},
-      {"dígito verificador errado", errada, 400, "Inconsistência: 253-"},
+      // Checked here, before anything is signed or sent.
+      {"dígito verificador errado", errada, 400, "Dígito verificador da chave de acesso inválido: NFe"},
   };
+  int venda = 0;
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    auto r = Emitir(caso.xml);
+    auto r = Emitir(caso.xml, "PR", "F" + std::to_string(++venda));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, caso.status) << r->body;
     if (caso.status == 200) {
@@ -191,6 +200,7 @@ TEST_F(Nfce, UsoDenegadoEDigitoErradoDaChave) {
       EXPECT_EQ(r->body.rfind(caso.esperado, 0), 0u) << r->body;
     }
   }
+  EXPECT_EQ(ambiente.ChamadasSefaz().size(), 1u);
 }
 
 TEST_F(Nfce, AssincronaPassaPor103e105ENoMSTrazAsDezenas) {
@@ -242,17 +252,21 @@ TEST_F(Nfce, CancelamentoForaDePrazoNaoServe) {
       << r->body;
 }
 
+// Whether a note can be cancelled is SEFAZ's answer to a query of the key;
+// the XML the page sends along does not count.
 TEST_F(Nfce, CancelamentoRegrasDaDecisaoEDoMotivo) {
   std::string chave;
   auto emitida = json::parse(Emitir(NotaNfce("41", "81782249", &chave))->body);
   const std::string protocolo = emitida["protocolo_nfce"];
   const std::string xmlAutorizada = Consultar(chave)["xml"];
-  auto cancelar = [&](const std::string& impresso, const std::string& justificativa, const std::string& xml) {
+  const std::string desconhecida = "41200323285089000185650010000099991999999990";
+  auto cancelar = [&](const std::string& impresso, const std::string& justificativa, const std::string& xml,
+                      const std::string& qual) {
     return ambiente.Post("/nfce/cancelar" + Consulta({{"INFEMPRESA", AmbienteNfe::EmpresaNfce()},
                                                       {"USUARIO", "ana"},
                                                       {"JUSTIFICATIVA", justificativa},
                                                       {"IMPRESSO", impresso},
-                                                      {"CHAVE_NFCE", chave},
+                                                      {"CHAVE_NFCE", qual},
                                                       {"LOTE_NFCE", "5"},
                                                       {"PROTOCOLO_NFCE", protocolo},
                                                       {"SERIE", "1"},
@@ -262,35 +276,36 @@ TEST_F(Nfce, CancelamentoRegrasDaDecisaoEDoMotivo) {
   const std::string boa = "Cliente desistiu da compra";
   struct Caso {
     const char* nome;
-    std::string impresso, justificativa, xml;
+    std::string impresso, justificativa, xml, chave;
     int status;
-    std::string corpo;  // start of the body (400) or "" for 200
+    std::string corpo;  // start of the body (400)
+    int cStat;          // of the final query (200)
   };
   const std::string xml217 = "<retConsSitNFe><cStat>217</cStat><xMotivo>Rejeição: NF-e não consta</xMotivo></retConsSitNFe>";
   const Caso casos[] = {
-      {"já cancelada", "C", boa, xmlAutorizada, 400, "Esta nota fiscal já está cancelada."},
-      {"denegada: nada enviado", "D", boa, xmlAutorizada, 200, ""},
-      {"217 no corpo: nada enviado", "N", boa, xml217, 200, ""},
-      {"corpo já cancelado", "N", boa, xmlAutorizada + "<descEvento>Cancelamento</descEvento>", 400,
-       "Impossível cancelar a Nota Fiscal, motivo: 100 - Autorizado o uso da NF-e"},
-      {"motivo com 14", "N", "Cliente desist", xmlAutorizada, 400, "Justificativa deve ter no mínimo 15 caracteres."},
-      {"motivo com ç", "N", "Cliente desistiu da compraç", xmlAutorizada, 400,
-       "Justificativa não pode ter caracteres especiais. Ex:(ç#^$´~)."},
-      {"motivo com #", "N", "Cliente desistiu #1 compra", xmlAutorizada, 400,
-       "Justificativa não pode ter caracteres especiais"},
-      {"motivo vazio", "N", "   ", xmlAutorizada, 400, "Justificativa não informada"},
+      {"já cancelada", "C", boa, xmlAutorizada, chave, 400, "Esta nota fiscal já está cancelada.", 0},
+      {"denegada: nada enviado", "D", boa, xmlAutorizada, chave, 200, "", 100},
+      {"SEFAZ não conhece a chave (217), o corpo diz autorizada: nada enviado", "N", boa, xmlAutorizada, desconhecida,
+       200, "", 217},
+      {"motivo com 14", "N", "Cliente desist", xml217, chave, 400, "Justificativa deve ter no mínimo 15 caracteres.", 0},
+      {"motivo com ç", "N", "Cliente desistiu da compraç", xmlAutorizada, chave, 400,
+       "Justificativa não pode ter caracteres especiais. Ex:(ç#^$´~).", 0},
+      {"motivo com #", "N", "Cliente desistiu #1 compra", xmlAutorizada, chave, 400,
+       "Justificativa não pode ter caracteres especiais", 0},
+      {"motivo vazio", "N", "   ", xmlAutorizada, chave, 400, "Justificativa não informada", 0},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
-    auto r = cancelar(caso.impresso, caso.justificativa, caso.xml);
+    auto r = cancelar(caso.impresso, caso.justificativa, caso.xml, caso.chave);
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, caso.status) << r->body;
     if (caso.status == 400) EXPECT_EQ(r->body.rfind(caso.corpo, 0), 0u) << r->body;
-    if (caso.status == 200) EXPECT_EQ(json::parse(r->body)["cStat"], 100);
+    if (caso.status == 200) EXPECT_EQ(json::parse(r->body)["cStat"], caso.cStat);
   }
   for (const auto& c : ambiente.ChamadasSefaz()) EXPECT_NE(c["servico"], "NFeRecepcaoEvento4");
-  // "$" and "%" are allowed: cancelled, the final query says so and the files are tidied.
-  auto r = cancelar("N", "Valor de R$ 10 errado em 10%", xmlAutorizada);
+  // "$" and "%" are allowed; the body claims 217, SEFAZ says authorised: cancelled,
+  // the final query says so and the files are tidied.
+  auto r = cancelar("N", "Valor de R$ 10 errado em 10%", xml217, chave);
   ASSERT_TRUE(r);
   ASSERT_EQ(r->status, 200) << r->body;
   EXPECT_EQ(json::parse(r->body)["cStat"], 101);
@@ -304,13 +319,16 @@ TEST_F(Nfce, CancelamentoRegrasDaDecisaoEDoMotivo) {
                      &saida),
             0)
       << saida;
-  // Again: SEFAZ answers 573 and the route says so.
-  auto repetido = cancelar("N", boa, xmlAutorizada);
+  // Again, with the authorised XML in the body: SEFAZ says cancelled (101), so
+  // nothing is sent.
+  const size_t eventos = ambiente.ChamadasSefaz().size();
+  auto repetido = cancelar("N", boa, xmlAutorizada, chave);
   ASSERT_TRUE(repetido);
   EXPECT_EQ(repetido->status, 400);
-  EXPECT_EQ(repetido->body,
-            "Ocorreu o seguinte erro ao cancelar a nota fiscal eletrônica:\r\nCódigo:573\r\nMotivo: Rejeição: "
-            "Duplicidade de evento\r\n");
+  EXPECT_EQ(repetido->body, "Impossível cancelar a Nota Fiscal, motivo: 101 - Cancelamento de NF-e homologado");
+  auto chamadas = ambiente.ChamadasSefaz();
+  EXPECT_EQ(chamadas.size(), eventos + 1);
+  EXPECT_EQ(chamadas.back()["servico"], "NFeConsultaProtocolo4");
 }
 
 }  // namespace

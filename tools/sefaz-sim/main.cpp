@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,8 +32,12 @@ constexpr const char* kUso =
     "uso: sefaz-sim --dir PASTA [--port N] [--schemas PASTA_DO_PACOTE]\n"
     "  Grava em PASTA: ca.pem (a cadeia que o cliente confia: copie como cadeia-sefaz.pem),\n"
     "  servicos-nfe.ini (todas as UFs apontando para o simulador), porta (HTTPS) e porta-controle (HTTP).\n"
-    "  Controle: POST /__sim/modo {\"modo\":\"normal|silencioso|lento|999\",\"atrasoMs\":N,\"foraDePrazo\":false}\n"
-    "            GET /__sim/chamadas\n";
+    "  Controle: POST /__sim/modo {\"modo\":\"normal|silencioso|lento|999|perdida|atrasada|duplicidade|539|outraChave\",\n"
+    "                              \"atrasoMs\":N,\"foraDePrazo\":false}\n"
+    "    perdida: o lote é processado e a conexão cai sem resposta; atrasada: a resposta sai atrasoMs depois;\n"
+    "    duplicidade: 204 (a chave já autorizada por um lote anterior); 539: número usado por outra chave;\n"
+    "    outraChave: autorizada, mas o protocolo respondido é de outra chave\n"
+    "            GET /__sim/chamadas, GET /__sim/recebidas\n";
 
 constexpr const char* kServicos[] = {"NFeAutorizacao4", "NFeRetAutorizacao4", "NFeConsultaProtocolo4",
                                      "NFeRecepcaoEvento4", "NfeConsultaCadastro4", "NFeStatusServico4"};
@@ -130,7 +135,9 @@ int main(int argc, char** argv) {
     // Like SEFAZ's servers, connections stay open for many calls.
     https.set_keep_alive_max_count(1000);
     https.set_payload_max_length(8 * 1024 * 1024);
+    std::atomic<long> recebidas{0};
     https.Post(R"(/ws/([A-Za-z0-9]+))", [&](const httplib::Request& pedido, httplib::Response& resposta) {
+      ++recebidas;
       // Switches: silent keeps the connection without answer; slow answers late.
       auto modo = simulador.ModoAtual();
       if (modo == Modo::Silencioso) {
@@ -146,6 +153,18 @@ int main(int argc, char** argv) {
       Resposta r = simulador.Atender(pedido.matches[1], pedido.get_header_value("Content-Type"), pedido.body,
                                      SujeitoCliente(pedido.ssl));
       resposta.status = r.statusHttp;
+      if (pedido.matches[1] == "NFeAutorizacao4" && modo == Modo::Perdida) {
+        // Processed, but the connection drops inside the answer: the headers
+        // leave, the body never does.
+        resposta.set_content_provider(r.corpo.size(), "application/soap+xml; charset=utf-8",
+                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+        return;
+      }
+      if (pedido.matches[1] == "NFeAutorizacao4" && modo == Modo::Atrasada) {
+        int atraso = simulador.AtrasoMs();
+        for (int passado = 0; passado < atraso && !encerrando; passado += 20)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
       resposta.set_content(r.corpo, "application/soap+xml; charset=utf-8");
     });
     int portaHttps = porta ? (https.bind_to_port("127.0.0.1", porta) ? porta : -1) : https.bind_to_any_port("127.0.0.1");
@@ -159,11 +178,27 @@ int main(int argc, char** argv) {
         return;
       }
       std::string nome = json.value("modo", "normal");
-      Modo modo = nome == "silencioso" ? Modo::Silencioso : nome == "lento" ? Modo::Lento
-                  : nome == "999"      ? Modo::Erro999     : Modo::Normal;
+      static const std::pair<const char*, Modo> kModos[] = {
+          {"normal", Modo::Normal},           {"silencioso", Modo::Silencioso},
+          {"lento", Modo::Lento},             {"999", Modo::Erro999},
+          {"perdida", Modo::Perdida},         {"atrasada", Modo::Atrasada},
+          {"duplicidade", Modo::Duplicidade}, {"539", Modo::Duplicidade539},
+          {"outraChave", Modo::OutraChave}};
+      auto it = std::find_if(std::begin(kModos), std::end(kModos), [&](const auto& m) { return nome == m.first; });
+      if (it == std::end(kModos)) {
+        resposta.status = 400;
+        resposta.set_content("modo desconhecido: " + nome, "text/plain");
+        return;
+      }
+      Modo modo = it->second;
       simulador.DefinirModo(modo, json.value("atrasoMs", 0));
       simulador.DefinirCancelamentoForaDePrazo(json.value("foraDePrazo", false));
       resposta.set_content("ok", "text/plain");
+    });
+    // Requests received so far, answered or not (a test kills its client
+    // once the batch is here).
+    controle.Get("/__sim/recebidas", [&](const httplib::Request&, httplib::Response& resposta) {
+      resposta.set_content(std::to_string(recebidas.load()), "text/plain");
     });
     controle.Get("/__sim/chamadas", [&](const httplib::Request& pedido, httplib::Response& resposta) {
       // ?resumo=1 leaves the requests out (benchmarks ask after many calls).

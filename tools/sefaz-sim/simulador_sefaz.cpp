@@ -53,6 +53,11 @@ int DigitoChave(const std::string& chave43) {
   return resto < 2 ? 0 : 11 - resto;
 }
 
+std::string OutraChave(const std::string& chave) {
+  std::string outra = chave.substr(0, 35) + (chave.compare(35, 8, "99999999") == 0 ? "88888888" : "99999999");
+  return outra + std::to_string(DigitoChave(outra));
+}
+
 SimuladorSefaz::SimuladorSefaz(std::string pastaEsquemas) : pastaEsquemas_(std::move(pastaEsquemas)) {}
 
 void SimuladorSefaz::DefinirModo(Modo modo, int atrasoMs) {
@@ -130,6 +135,14 @@ Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& 
   return {200, Envelope(servico, resposta)};
 }
 
+std::string SimuladorSefaz::Protocolo(const std::string& tpAmb, const std::string& chave, const std::string& dh,
+                                      const std::string& nProt, int status, const std::string& motivo) const {
+  return std::string("<protNFe versao=\"4.00\"><infProt><tpAmb>") + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+         "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + dh + "</dhRecbto>" +
+         (nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>") + "<cStat>" + std::to_string(status) +
+         "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+}
+
 std::string SimuladorSefaz::Autorizacao(const std::string& conteudo, int& cStat) {
   auto documento = LerXmlSeguro(conteudo);
   xmlNode* raiz = xmlDocGetRootElement(documento.get());
@@ -164,6 +177,19 @@ std::string SimuladorSefaz::Autorizacao(const std::string& conteudo, int& cStat)
   if (DigitoChave(chave.substr(0, 43)) != chave[43] - '0' || TextoElemento(raiz, "cDV") != chave.substr(43)) {
     status = 253;
     motivo = "Rejeição: Digito Verificador da chave de acesso composta inválida";
+  } else if (modo_ == Modo::Duplicidade && !notas_.count(chave)) {
+    // An earlier batch of this key was authorised and its answer lost.
+    const std::string anterior = NovoProtocolo(cUF);
+    const std::string dh = Agora();
+    notas_[chave] = Nota{anterior, dh, Protocolo(tpAmb, chave, dh, anterior, 100, "Autorizado o uso da NF-e"), false, ""};
+    numeracao_[numero] = chave;
+    status = 204;
+    motivo = "Rejeição: Duplicidade de NF-e [nProt:" + anterior + "]";
+  } else if (modo_ == Modo::Duplicidade539) {
+    // The number was used by another key; its protocol comes along.
+    status = 539;
+    motivo = "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso [chNFe:" + OutraChave(chave) + "]";
+    nProt = NovoProtocolo(cUF);
   } else if (notas_.count(chave)) {
     status = 204;
     motivo = "Rejeição: Duplicidade de NF-e [nProt:" + notas_[chave].nProt + "]";
@@ -184,11 +210,10 @@ std::string SimuladorSefaz::Autorizacao(const std::string& conteudo, int& cStat)
     numeracao_[numero] = chave;
   }
   const std::string dh = Agora();
-  const std::string prot = std::string("<protNFe versao=\"4.00\"><infProt><tpAmb>") + tpAmb + "</tpAmb><verAplic>" +
-                           kVerAplic + "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + dh + "</dhRecbto>" +
-                           (nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>") + "<cStat>" +
-                           std::to_string(status) + "</cStat><xMotivo>" + motivo + "</xMotivo></infProt></protNFe>";
+  std::string prot = Protocolo(tpAmb, chave, dh, nProt, status, motivo);
   if (status == 100) notas_[chave] = Nota{nProt, dh, prot, false, ""};
+  // The note is authorised, but the protocol answered names another key.
+  if (status == 100 && modo_ == Modo::OutraChave) prot = Protocolo(tpAmb, OutraChave(chave), dh, nProt, status, motivo);
   if (TextoElemento(raiz, "indSinc") == "1") {
     std::string retorno = lote(104, "Lote processado", prot);
     cStat = status;

@@ -9,8 +9,19 @@
 
 namespace zandrino::sefaz_sim {
 
-// How the simulator behaves right now (switched by the tests).
-enum class Modo { Normal, Silencioso, Lento, Erro999 };
+// How the simulator behaves right now (switched by the tests). The last five
+// touch NFeAutorizacao4 only; queries and events keep answering.
+enum class Modo {
+  Normal,
+  Silencioso,      // no answer at all (nothing processed)
+  Lento,           // every answer after atrasoMs (processed after the wait)
+  Erro999,         // every service answers 999
+  Perdida,         // the batch is processed, then the connection drops before the answer
+  Atrasada,        // the batch is processed, its answer leaves atrasoMs later
+  Duplicidade,     // the key is taken as authorised by an earlier batch: 204
+  Duplicidade539,  // the number is taken as used by another key: 539 with that note's protocol
+  OutraChave,      // authorised, but the protocol answered names another key
+};
 
 struct Chamada {
   std::string servico;
@@ -59,6 +70,9 @@ class SimuladorSefaz {
   std::string Evento(const std::string& conteudo, int& cStat);
   std::string Cadastro(const std::string& conteudo, int& cStat);
   std::string NovoProtocolo(const std::string& cUF);
+  // The protNFe of one judgement.
+  std::string Protocolo(const std::string& tpAmb, const std::string& chave, const std::string& dh,
+                        const std::string& nProt, int status, const std::string& motivo) const;
 
   const std::string pastaEsquemas_;
   mutable std::mutex guarda_;
@@ -75,5 +89,8 @@ class SimuladorSefaz {
 
 // Check digit of the first 43 digits of an access key (modulo 11, weights 2 to 9).
 int DigitoChave(const std::string& chave43);
+
+// Another valid key of the same issuer and number (its cNF changed).
+std::string OutraChave(const std::string& chave);
 
 }  // namespace zandrino::sefaz_sim

@@ -13,7 +13,9 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "platform/base/erro.h"
@@ -36,6 +38,9 @@ void IniciarXmlsec() {
 
 const xmlChar* X(const char* texto) { return reinterpret_cast<const xmlChar*>(texto); }
 
+constexpr const char* kC14n = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+
 // Every attribute "Id" of the document becomes an ID, so "#NFe..." resolves.
 void RegistrarIds(xmlNode* no) {
   for (; no; no = no->next) {
@@ -47,6 +52,13 @@ void RegistrarIds(xmlNode* no) {
     }
     RegistrarIds(no->children);
   }
+}
+
+// The first child element of `pai` named `nome` (any name when null).
+xmlNode* ElementoFilho(xmlNode* pai, const char* nome) {
+  for (xmlNode* no = pai ? pai->children : nullptr; no; no = no->next)
+    if (no->type == XML_ELEMENT_NODE && (!nome || xmlStrEqual(no->name, X(nome)))) return no;
+  return nullptr;
 }
 
 xmlNode* ElementoComId(xmlNode* no, const std::string& id) {
@@ -149,45 +161,71 @@ struct Contexto {
   }
 };
 
-}  // namespace
+// The Signature element SEFAZ expects, with the given digest, value and
+// certificate (base64 texts).
+std::string ModeloAssinatura(const std::string& id, const std::string& digest, const std::string& valor,
+                             const std::string& certificado) {
+  return "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+         "<CanonicalizationMethod Algorithm=\"" + std::string(kC14n) + "\"/>"
+         "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#" +
+         EscaparXml(id) + "\"><Transforms><Transform Algorithm=\"" + kEnveloped + "\"/><Transform Algorithm=\"" +
+         kC14n + "\"/></Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/>"
+         "<DigestValue>" + digest + "</DigestValue></Reference></SignedInfo><SignatureValue>" + valor +
+         "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado +
+         "</X509Certificate></X509Data></KeyInfo></Signature>";
+}
 
-void AssinarElemento(xmlDoc* documento, const std::string& id, const CertificadoA1& certificado) {
+xmlNode* AlvoAssinavel(xmlDoc* documento, const std::string& id) {
   xmlNode* alvo = ElementoComId(xmlDocGetRootElement(documento), id);
   if (!alvo || !alvo->parent || alvo->parent->type != XML_ELEMENT_NODE)
     throw EZandrino("Elemento com Id \"" + id + "\" não encontrado para assinar");
+  return alvo;
+}
+
+// The Signature element that follows `alvo` among its siblings, if any.
+xmlNode* AssinaturaSeguinte(xmlNode* alvo) {
+  for (xmlNode* irmao = alvo->next; irmao; irmao = irmao->next)
+    if (irmao->type == XML_ELEMENT_NODE && xmlStrEqual(irmao->name, X("Signature"))) return irmao;
+  return nullptr;
+}
+
+void InserirDepois(xmlDoc* documento, xmlNode* alvo, const std::string& assinaturaXml) {
+  DocumentoXml modelo = LerXmlSeguro(assinaturaXml);
+  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), documento, 1);
+  if (!assinatura) throw EZandrino("Falha ao montar a assinatura");
+  xmlAddNextSibling(alvo, assinatura);
+}
+
+}  // namespace
+
+void AssinarElemento(xmlDoc* documento, const std::string& id, const CertificadoA1& certificado) {
+  xmlNode* alvo = AlvoAssinavel(documento, id);
   if (certificado.chavePem.empty()) throw EZandrino("Certificado não configurado");
   // A signature left by an earlier signing of the same element goes first.
-  for (xmlNode* irmao = alvo->next; irmao; irmao = irmao->next) {
-    if (irmao->type == XML_ELEMENT_NODE && xmlStrEqual(irmao->name, X("Signature"))) {
-      xmlUnlinkNode(irmao);
-      xmlFreeNode(irmao);
-      break;
-    }
+  if (xmlNode* antiga = AssinaturaSeguinte(alvo)) {
+    xmlUnlinkNode(antiga);
+    xmlFreeNode(antiga);
   }
   // Reference: the element itself (the Signature is its sibling, so the
   // enveloped-signature transform removes nothing), inclusive C14N, SHA-1.
   const std::string canonico = Canonico(documento, alvo);
   unsigned char resumo[SHA_DIGEST_LENGTH];
   SHA1(reinterpret_cast<const unsigned char*>(canonico.data()), canonico.size(), resumo);
-  const std::string assinaturaXml =
-      "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
-      "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/>"
-      "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#" +
-      EscaparXml(id) +
-      "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
-      "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms>"
-      "<DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue>" +
-      Base64(resumo, sizeof resumo) +
-      "</DigestValue></Reference></SignedInfo><SignatureValue/><KeyInfo><X509Data><X509Certificate>" +
-      CertificadoBase64(certificado.certificadoPem) + "</X509Certificate></X509Data></KeyInfo></Signature>";
-  DocumentoXml modelo = LerXmlSeguro(assinaturaXml);
-  xmlNode* assinatura = xmlDocCopyNode(xmlDocGetRootElement(modelo.get()), documento, 1);
-  if (!assinatura) throw EZandrino("Falha ao montar a assinatura");
-  xmlAddNextSibling(alvo, assinatura);
+  InserirDepois(documento, alvo,
+                ModeloAssinatura(id, Base64(resumo, sizeof resumo), "", CertificadoBase64(certificado.certificadoPem)));
+  xmlNode* assinatura = alvo->next;
   // SignedInfo is canonicalised where it now sits and signed with the key.
   xmlNode* infoAssinada = ProcurarElemento(assinatura, "SignedInfo");
   const std::string valor = AssinarRsaSha1(certificado, Canonico(documento, infoAssinada));
   xmlNodeSetContent(ProcurarElemento(assinatura, "SignatureValue"), X(valor.c_str()));
+}
+
+xmlNode* InserirAssinaturaProvisoria(xmlDoc* documento, const std::string& id) {
+  xmlNode* alvo = AlvoAssinavel(documento, id);
+  if (AssinaturaSeguinte(alvo)) return nullptr;
+  // Base64 of 20 zero bytes (a SHA-1 sized digest) and of three zero bytes.
+  InserirDepois(documento, alvo, ModeloAssinatura(id, "AAAAAAAAAAAAAAAAAAAAAAAAAAA=", "AAAA", "AAAA"));
+  return alvo->next;
 }
 
 void VerificarAssinatura(xmlDoc* documento, const std::string& id) {
@@ -197,15 +235,36 @@ void VerificarAssinatura(xmlDoc* documento, const std::string& id) {
   if (!alvo) throw EZandrino("Elemento com Id \"" + id + "\" não encontrado");
   xmlNode* assinatura = nullptr;
   for (xmlNode* irmao = alvo->parent ? alvo->parent->children : nullptr; irmao; irmao = irmao->next) {
-    if (irmao->type == XML_ELEMENT_NODE && xmlStrEqual(irmao->name, xmlSecNodeSignature) && irmao->ns &&
-        xmlStrEqual(irmao->ns->href, xmlSecDSigNs))
-      assinatura = irmao;
+    if (irmao->type != XML_ELEMENT_NODE || !xmlStrEqual(irmao->name, xmlSecNodeSignature) || !irmao->ns ||
+        !xmlStrEqual(irmao->ns->href, xmlSecDSigNs))
+      continue;
+    if (assinatura) throw EZandrino("Mais de uma assinatura junto ao elemento " + id);
+    assinatura = irmao;
   }
   if (!assinatura) throw EZandrino("Assinatura não encontrada");
-  // Only a reference to this very element counts (no signature wrapping).
-  xmlNode* referencia = ProcurarElemento(assinatura, "Reference");
-  if (!referencia || Atributo(referencia, "URI") != "#" + id)
-    throw EZandrino("Assinatura não referencia o elemento " + id);
+  // Exactly one reference, to this very element, transformed only as SEFAZ
+  // signs (enveloped signature, inclusive C14N): anything else could make the
+  // signature cover something other than the note (signature wrapping,
+  // XPath or XSLT filters).
+  std::vector<xmlNode*> referencias;
+  for (xmlNode* no = ElementoFilho(ElementoFilho(assinatura, "SignedInfo"), nullptr); no; no = no->next)
+    if (no->type == XML_ELEMENT_NODE && xmlStrEqual(no->name, X("Reference"))) referencias.push_back(no);
+  if (referencias.size() != 1) throw EZandrino("Assinatura deve ter exatamente uma referência (tem " + std::to_string(referencias.size()) + ")");
+  xmlNode* referencia = referencias.front();
+  if (Atributo(referencia, "URI") != "#" + id) throw EZandrino("Assinatura não referencia o elemento " + id);
+  std::vector<std::string> vistas;
+  for (xmlNode* no = ElementoFilho(ElementoFilho(referencia, "Transforms"), nullptr); no; no = no->next) {
+    if (no->type != XML_ELEMENT_NODE) continue;
+    const std::string algoritmo = Atributo(no, "Algorithm");
+    if (!xmlStrEqual(no->name, X("Transform")) || (algoritmo != kEnveloped && algoritmo != kC14n) ||
+        std::find(vistas.begin(), vistas.end(), algoritmo) != vistas.end() || ElementoFilho(no, nullptr))
+      throw EZandrino("Assinatura com transformação não aceita: " + algoritmo);
+    vistas.push_back(algoritmo);
+  }
+  for (xmlNode* no = ElementoFilho(referencia, nullptr); no; no = no->next)
+    if (no->type == XML_ELEMENT_NODE && !xmlStrEqual(no->name, X("Transforms")) &&
+        !xmlStrEqual(no->name, X("DigestMethod")) && !xmlStrEqual(no->name, X("DigestValue")))
+      throw EZandrino("Assinatura com referência inesperada");
   RegistrarIds(raiz);
   Contexto contexto;
   contexto.gerente = xmlSecKeysMngrCreate();

@@ -15,9 +15,16 @@ namespace zandrino::nfe {
 // Signature goes into the element's parent, after it. Raises EZandrino.
 void AssinarElemento(xmlDoc* documento, const std::string& id, const CertificadoA1& certificado);
 
-// Checks the signature that sits beside the element whose Id is `id`: the
-// reference must point at that element and the value must match the
-// certificate carried in KeyInfo (its chain is not judged here). Raises
+// Puts a Signature of the right shape but with placeholder values after the
+// element whose Id is `id`, unless one is there already: the schema asks for
+// a signature, and a note is validated before it is signed. Signing replaces
+// it. Gives the inserted element (none when a signature was there).
+xmlNode* InserirAssinaturaProvisoria(xmlDoc* documento, const std::string& id);
+
+// Checks the signature that sits beside the element whose Id is `id`: one
+// Signature, with exactly one reference, to that element, transformed only by
+// the enveloped-signature and inclusive C14N transforms, whose value matches
+// the certificate carried in KeyInfo (its chain is not judged here). Raises
 // EZandrino with the reason when the signature is missing or does not hold.
 void VerificarAssinatura(xmlDoc* documento, const std::string& id);
 

@@ -190,8 +190,19 @@ DocumentoXml ConteudoSoap(xmlDoc* envelope) {
   return DocumentoXml(novo);
 }
 
+void ExigirHttps(const std::string& url) {
+  // The note, the certificate's client authentication and the outcome all
+  // travel here: only TLS will do, whatever the address table says.
+  const std::string esquema = "https://";
+  bool https = url.size() > esquema.size();
+  for (std::size_t i = 0; https && i < esquema.size(); ++i)
+    https = (url[i] >= 'A' && url[i] <= 'Z' ? url[i] - 'A' + 'a' : url[i]) == esquema[i];
+  if (!https) throw FalhaSemEnvio("Endereço da SEFAZ recusado: só https é aceito (" + url + ")");
+}
+
 DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& url, const std::string& servico,
                                 const std::string& operacao, const std::string& dadosXml) {
+  ExigirHttps(url);
   CurlIniciado();
   const std::string cadeiaExtra = conexao.cadeiaExtra.empty() ? "" : LerArquivo(conexao.cadeiaExtra);
   const std::string chaveConexao = ChaveConexao(conexao, cadeiaExtra);
@@ -209,7 +220,8 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
   Recebido recebido;
   char erroCurl[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https,http");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_POST, 1L);
   curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.c_str());
   curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(envelope.size()));
@@ -248,7 +260,13 @@ DocumentoXml ChamarServicoSefaz(const ConexaoSefaz& conexao, const std::string& 
   if (recebido.excedeu) throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): resposta grande demais");
   if (resultado != CURLE_OK) {
     std::string motivo = *erroCurl ? erroCurl : curl_easy_strerror(resultado);
-    throw EZandrino("Falha na comunicação com a SEFAZ (" + url + "): " + motivo);
+    const std::string mensagem = "Falha na comunicação com a SEFAZ (" + url + "): " + motivo;
+    // No byte of the request left (refused connection, TLS handshake): the
+    // caller knows SEFAZ has nothing.
+    long enviados = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+    if (enviados == 0) throw FalhaSemEnvio(mensagem);
+    throw EZandrino(mensagem);
   }
   Ocios().Devolver(chaveConexao, std::move(curl));
   DocumentoXml resposta;

@@ -6,9 +6,14 @@
 #include <filesystem>
 #include <thread>
 
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/nfe/assinatura_xml.h"
+#include "platform/nfe/chave_nfe.h"
 #include "platform/nfe/esquemas.h"
 #include "platform/nfe/servicos_nfe.h"
 
@@ -25,7 +30,38 @@ constexpr const char* kCondicaoUsoCCe =
     "calculo, aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a correcao de "
     "dados cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou de saida.";
 
-int Inteiro(const std::string& texto) { return std::atoi(texto.c_str()); }
+int Inteiro(const std::string& texto) { return static_cast<int>(LerInteiro(texto).value_or(0)); }
+
+bool Autorizado(int cStat) { return cStat == 100 || cStat == 150; }
+// Use denied (Manual de Orientação do Contribuinte: 110, 205, 301, 302).
+bool Denegado(int cStat) { return cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302; }
+// Authorised and cancelled afterwards (NfeConsultaProtocolo4).
+bool Cancelado(int cStat) { return cStat == 101 || cStat == 151 || cStat == 155; }
+
+xmlNode* Filho(xmlNode* pai, std::string_view nome) {
+  for (xmlNode* no = pai ? pai->children : nullptr; no; no = no->next)
+    if (no->type == XML_ELEMENT_NODE && nome == reinterpret_cast<const char*>(no->name)) return no;
+  return nullptr;
+}
+
+// An element as text that stands on its own: the namespaces it inherits are
+// declared on it (a protocol taken out of SEFAZ's answer).
+std::string TextoAutonomo(xmlNode* no) {
+  DocumentoXml copia(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")));
+  xmlDocSetRootElement(copia.get(), xmlDocCopyNode(no, copia.get(), 1));
+  xmlReconciliateNs(copia.get(), xmlDocGetRootElement(copia.get()));
+  return TextoDocumento(copia.get());
+}
+
+std::string Base64(const unsigned char* dados, std::size_t tamanho) {
+  std::string texto(4 * ((tamanho + 2) / 3) + 1, '\0');
+  texto.resize(static_cast<std::size_t>(
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(texto.data()), dados, static_cast<int>(tamanho))));
+  return texto;
+}
+
+constexpr const char* kSemDesfecho =
+    "\r\nA situação da nota será consultada na SEFAZ antes de qualquer novo envio da mesma chave.";
 
 // Batch ids are 1 to 15 digits.
 std::string Lote(const std::string& lote) {
@@ -63,6 +99,7 @@ ComponenteNfe::ComponenteNfe(ConfiguracaoNfe configuracao) : configuracao_(std::
 
 void ComponenteNfe::CarregarNota(const std::string& xml) {
   nota_ = LerXmlSeguro(xml);
+  chave_.clear();
   xmlNode* raiz = xmlDocGetRootElement(nota_.get());
   if (!xmlStrEqual(raiz->name, reinterpret_cast<const xmlChar*>("NFe")) || !ProcurarElemento(raiz, "infNFe"))
     throw EZandrino("XML não é uma NF-e: elemento raiz NFe com infNFe esperado");
@@ -70,8 +107,33 @@ void ComponenteNfe::CarregarNota(const std::string& xml) {
 
 std::string ComponenteNfe::Chave() const {
   if (!nota_) throw EZandrino("Nenhuma nota carregada");
-  std::string id = Atributo(ProcurarElemento(xmlDocGetRootElement(nota_.get()), "infNFe"), "Id");
-  return id.rfind("NFe", 0) == 0 ? id.substr(3) : id;
+  if (!chave_.empty()) return chave_;
+  return ChaveVerificada(ProcurarElemento(xmlDocGetRootElement(nota_.get()), "infNFe"));
+}
+
+void ComponenteNfe::PreencherCsrt(const std::string& chave) {
+  if (configuracao_.idCsrt == 0) return;
+  if (configuracao_.idCsrt < 1 || configuracao_.idCsrt > 99)
+    throw EZandrino("Identificador do CSRT inválido (1 a 99): " + std::to_string(configuracao_.idCsrt));
+  xmlNode* respTec = Filho(ProcurarElemento(xmlDocGetRootElement(nota_.get()), "infNFe"), "infRespTec");
+  // Without the technical responsible's group there is nothing to fill (the
+  // page decides whether the note carries one).
+  if (!respTec) return;
+  for (const char* nome : {"idCSRT", "hashCSRT"})
+    while (xmlNode* antigo = Filho(respTec, nome)) {
+      xmlUnlinkNode(antigo);
+      xmlFreeNode(antigo);
+    }
+  // hashCSRT = Base64(SHA-1(CSRT + access key)) (NT 2018.005).
+  const std::string texto = configuracao_.csrt + chave;
+  unsigned char resumo[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumo);
+  const std::string id = (configuracao_.idCsrt < 10 ? "0" : "") + std::to_string(configuracao_.idCsrt);
+  const std::string hash = Base64(resumo, sizeof resumo);
+  xmlNewTextChild(respTec, respTec->ns, reinterpret_cast<const xmlChar*>("idCSRT"),
+                  reinterpret_cast<const xmlChar*>(id.c_str()));
+  xmlNewTextChild(respTec, respTec->ns, reinterpret_cast<const xmlChar*>("hashCSRT"),
+                  reinterpret_cast<const xmlChar*>(hash.c_str()));
 }
 
 void ComponenteNfe::Assinar() {
@@ -82,7 +144,24 @@ void ComponenteNfe::Assinar() {
     xmlUnlinkNode(antigo);
     xmlFreeNode(antigo);
   }
-  AssinarElemento(nota_.get(), "NFe" + Chave(), configuracao_.certificado);
+  // Nothing is signed, named or saved before the note is known to be a
+  // valid note whose Id is its own key.
+  const std::string id = Atributo(ProcurarElemento(raiz, "infNFe"), "Id");
+  if (id.size() != 47 || id.compare(0, 3, "NFe") != 0 || !ChaveBemFormada(std::string_view(id).substr(3)))
+    ChaveVerificada(ProcurarElemento(raiz, "infNFe"));  // raises, naming the Id
+  xmlNode* provisoria = InserirAssinaturaProvisoria(nota_.get(), id);
+  try {
+    Validar();
+    chave_ = ChaveVerificada(ProcurarElemento(raiz, "infNFe"));
+  } catch (const EZandrino&) {
+    if (provisoria) {
+      xmlUnlinkNode(provisoria);
+      xmlFreeNode(provisoria);
+    }
+    throw;
+  }
+  PreencherCsrt(chave_);
+  AssinarElemento(nota_.get(), "NFe" + chave_, configuracao_.certificado);
   if (configuracao_.modelo == 65) {
     const std::string secao = SecaoServicos(configuracao_.uf, configuracao_.ambiente, 65);
     DadosQrCode qr;
@@ -92,7 +171,7 @@ void ComponenteNfe::Assinar() {
     qr.csc = configuracao_.csc;
     InserirInfNFeSupl(nota_.get(), qr);
   }
-  Salvar(Chave() + "-nfe.xml", XmlNota());
+  Validar();
 }
 
 void ComponenteNfe::Validar() {
@@ -116,20 +195,28 @@ void ComponenteNfe::Salvar(const std::string& nome, const std::string& conteudo)
   GravarArquivoAtomico((std::filesystem::path(configuracao_.pastaSalvar) / nome).string(), conteudo);
 }
 
-RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono) {
-  if (!nota_) throw EZandrino("Nenhuma nota carregada");
+void ComponenteNfe::SalvarProc(const std::string& xmlNota, const std::string& protNFe) const {
+  DocumentoXml nota = LerXmlSeguro(xmlNota);
+  const std::string chave = ChaveVerificada(ProcurarElemento(xmlDocGetRootElement(nota.get()), "infNFe"));
+  Salvar(chave + "-procNFe.xml",
+         std::string("<nfeProc xmlns=\"") + kNs + "\" versao=\"4.00\">" + xmlNota + protNFe + "</nfeProc>");
+}
+
+RetornoAutorizacao ComponenteNfe::Transmitir(const std::string& idLote, bool sincrono, DocumentoXml& resposta,
+                                             RegistroNota* registro) {
   const std::string tpAmb = std::to_string(configuracao_.ambiente);
-  const std::string envio = std::string("<enviNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><idLote>" + Lote(lote) +
+  const std::string envio = std::string("<enviNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><idLote>" + idLote +
                             "</idLote><indSinc>" + (sincrono ? "1" : "0") + "</indSinc>" + XmlNota() +
                             "</enviNFe>";
   RetornoAutorizacao retorno;
-  DocumentoXml resposta = Chamar("NFeAutorizacao4", "nfeAutorizacaoLote", envio);
+  resposta = Chamar("NFeAutorizacao4", "nfeAutorizacaoLote", envio);
   xmlNode* raiz = xmlDocGetRootElement(resposta.get());
   retorno.cStatLote = Inteiro(TextoElemento(raiz, "cStat"));
   retorno.xMotivoLote = TextoElemento(raiz, "xMotivo");
   retorno.nRec = TextoElemento(raiz, "nRec");
   retorno.xmlResposta = TextoDocumento(resposta.get());
   if (!sincrono && retorno.cStatLote == 103) {
+    if (registro) registro->nRec = retorno.nRec;
     // Receipt queries: wait, then ask until processed or out of attempts.
     const std::string consulta = std::string("<consReciNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><tpAmb>" +
                                  tpAmb + "</tpAmb><nRec>" + EscaparXml(retorno.nRec) + "</nRec></consReciNFe>";
@@ -158,19 +245,237 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
     retorno.cStat = retorno.cStatLote;
     retorno.xMotivo = retorno.xMotivoLote;
   }
-  if (infProt && !retorno.nProt.empty()) {
-    std::string proc = std::string("<nfeProc xmlns=\"") + kNs + "\" versao=\"4.00\">" + XmlNota() +
-                       TextoNo(ProcurarElemento(raiz, "protNFe")) + "</nfeProc>";
-    Salvar(Chave() + "-procNFe.xml", proc);
+  retorno.xmlNota = XmlNota();
+  return retorno;
+}
+
+namespace {
+
+RetornoAutorizacao RetornoDoRegistro(const RegistroNota& registro) {
+  RetornoAutorizacao retorno;
+  retorno.sucesso = true;
+  retorno.cStatLote = 104;
+  retorno.xMotivoLote = "Lote processado";
+  retorno.cStat = registro.cStat;
+  retorno.xMotivo = registro.xMotivo;
+  retorno.chNFe = registro.chave;
+  retorno.nProt = registro.nProt;
+  retorno.dhRecbto = registro.dhRecbto;
+  retorno.nRec = registro.nRec;
+  retorno.xmlNota = registro.xmlNota;
+  return retorno;
+}
+
+bool Resolvida(const RegistroNota& registro) {
+  return registro.situacao == SituacaoNota::Autorizada || registro.situacao == SituacaoNota::Denegada;
+}
+
+}  // namespace
+
+std::optional<RegistroNota> ComponenteNfe::Registro(const std::string& chave) const {
+  if (configuracao_.pastaDiario.empty()) return std::nullopt;
+  return DiarioNfe(configuracao_.pastaDiario).Ler(chave);
+}
+
+RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono) {
+  if (!nota_) throw EZandrino("Nenhuma nota carregada");
+  const std::string chave = Chave();
+  const std::string idLote = Lote(lote);
+  DocumentoXml resposta;
+  if (configuracao_.pastaDiario.empty()) {
+    Salvar(chave + "-nfe.xml", XmlNota());
+    RetornoAutorizacao retorno = Transmitir(idLote, sincrono, resposta, nullptr);
+    xmlNode* protNFe = ProcurarElemento(xmlDocGetRootElement(resposta.get()), "protNFe");
+    if (protNFe && retorno.chNFe != chave)
+      throw EZandrino("A SEFAZ devolveu o protocolo de outra chave de acesso (" + retorno.chNFe + ") para a nota " +
+                      chave);
+    if (protNFe && Autorizado(retorno.cStat) && !retorno.nProt.empty()) SalvarProc(XmlNota(), TextoAutonomo(protNFe));
+    return retorno;
+  }
+  ExigirHttps(EnderecoServico(configuracao_.arquivoServicos,
+                              SecaoServicos(configuracao_.uf, configuracao_.ambiente, configuracao_.modelo,
+                                            configuracao_.contingencia),
+                              "NFeAutorizacao4"));
+  const DiarioNfe diario(configuracao_.pastaDiario);
+  auto reserva = ReservaChave::Tomar(chave);
+  if (!reserva)
+    throw EZandrino("A NF-e " + chave + " já está sendo transmitida por outro pedido; aguarde a resposta da SEFAZ.");
+  RegistroNota registro;
+  if (auto anterior = diario.Ler(chave)) {
+    registro = std::move(*anterior);
+    if (registro.situacao == SituacaoNota::Enviada) AcertarRegistro(registro, diario, false);
+    // Never a second send of a key SEFAZ may already hold.
+    if (Resolvida(registro)) {
+      RetornoAutorizacao retorno = RetornoDoRegistro(registro);
+      retorno.doDiario = true;
+      return retorno;
+    }
+    if (registro.situacao == SituacaoNota::Enviada)
+      throw EZandrino("A NF-e " + chave +
+                      " já foi enviada e a SEFAZ ainda não confirmou o que houve com ela; nada foi enviado de novo. "
+                      "Tente novamente em instantes.");
+  }
+  // Rejected or cancelled before, or new: recorded as sent before it leaves.
+  registro.chave = chave;
+  registro.situacao = SituacaoNota::Enviada;
+  registro.lote = idLote;
+  registro.nRec.clear();
+  registro.enviadaEm = std::time(nullptr);
+  registro.cStat = 0;
+  registro.xMotivo.clear();
+  registro.nProt.clear();
+  registro.dhRecbto.clear();
+  registro.protNFe.clear();
+  registro.xmlNota = XmlNota();
+  registro.contexto = configuracao_.contexto;
+  diario.Gravar(registro);
+  Salvar(chave + "-nfe.xml", registro.xmlNota);
+  RetornoAutorizacao retorno;
+  try {
+    retorno = Transmitir(idLote, sincrono, resposta, &registro);
+  } catch (const EZandrino& falha) {
+    if (dynamic_cast<const FalhaSemEnvio*>(&falha) && registro.nRec.empty()) {
+      // Nothing left: SEFAZ does not have the note, the key may go again.
+      registro.situacao = SituacaoNota::Rejeitada;
+      registro.xMotivo = falha.what();
+      diario.Gravar(registro);
+      throw;
+    }
+    // The batch may have arrived and been judged: ask before anyone sends
+    // the key again.
+    AcertarRegistro(registro, diario, false);
+    if (Resolvida(registro)) {
+      retorno = RetornoDoRegistro(registro);
+      retorno.recuperado = true;
+      return retorno;
+    }
+    if (registro.situacao == SituacaoNota::Enviada) throw EZandrino(std::string(falha.what()) + kSemDesfecho);
+    throw;
+  }
+  xmlNode* protNFe = ProcurarElemento(xmlDocGetRootElement(resposta.get()), "protNFe");
+  if (protNFe && retorno.chNFe != chave) {
+    // The record stays "sent": the key itself is asked about later.
+    throw EZandrino("A SEFAZ devolveu o protocolo de outra chave de acesso (" + retorno.chNFe + ") para a nota " +
+                    chave + kSemDesfecho);
+  }
+  if (protNFe && AplicarProtocolo(registro, protNFe)) {
+    diario.Gravar(registro);
+  } else if (retorno.cStat == 204 || retorno.cStat == 539) {
+    // Duplicate key (204: this key is already there) or duplicate number
+    // under another key (539, whose protocol is the other note's): the key's
+    // own status is asked.
+    AcertarRegistro(registro, diario, retorno.cStat == 539);
+  } else if (retorno.cStatLote == 103 || retorno.cStatLote == 105) {
+    // Still in processing after the receipt queries: the receipt settles it later.
+    diario.Gravar(registro);
+  } else {
+    registro.situacao = SituacaoNota::Rejeitada;
+    registro.cStat = retorno.cStat;
+    registro.xMotivo = retorno.xMotivo;
+    diario.Gravar(registro);
   }
   return retorno;
 }
 
-RetornoConsultaNfe ComponenteNfe::Consultar(const std::string& chave) {
+bool ComponenteNfe::AplicarProtocolo(RegistroNota& registro, xmlNode* protNFe) const {
+  xmlNode* infProt = ProcurarElemento(protNFe, "infProt");
+  if (TextoElemento(infProt, "chNFe") != registro.chave)
+    throw EZandrino("A SEFAZ devolveu o protocolo de outra chave de acesso (" + TextoElemento(infProt, "chNFe") +
+                    ") para a nota " + registro.chave);
+  const int cStat = Inteiro(TextoElemento(infProt, "cStat"));
+  const std::string nProt = TextoElemento(infProt, "nProt");
+  if (nProt.empty() || (!Autorizado(cStat) && !Denegado(cStat))) return false;
+  registro.situacao = Autorizado(cStat) ? SituacaoNota::Autorizada : SituacaoNota::Denegada;
+  registro.cStat = cStat;
+  registro.xMotivo = TextoElemento(infProt, "xMotivo");
+  registro.nProt = nProt;
+  registro.dhRecbto = TextoElemento(infProt, "dhRecbto");
+  registro.protNFe = TextoAutonomo(protNFe);
+  if (Autorizado(cStat)) SalvarProc(registro.xmlNota, registro.protNFe);
+  return true;
+}
+
+void ComponenteNfe::AcertarRegistro(RegistroNota& registro, const DiarioNfe& diario, bool recusada) {
+  try {
+    if (!registro.nRec.empty()) {
+      const std::string consulta = std::string("<consReciNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><tpAmb>" +
+                                   std::to_string(configuracao_.ambiente) + "</tpAmb><nRec>" +
+                                   EscaparXml(registro.nRec) + "</nRec></consReciNFe>";
+      DocumentoXml recibo = Chamar("NFeRetAutorizacao4", "nfeRetAutorizacaoLote", consulta);
+      xmlNode* raiz = xmlDocGetRootElement(recibo.get());
+      const int cStatLote = Inteiro(TextoElemento(raiz, "cStat"));
+      if (cStatLote == 105) return;  // still in processing
+      if (xmlNode* protNFe = ProcurarElemento(raiz, "protNFe"); cStatLote == 104 && protNFe) {
+        if (!AplicarProtocolo(registro, protNFe)) {
+          xmlNode* infProt = ProcurarElemento(protNFe, "infProt");
+          registro.situacao = SituacaoNota::Rejeitada;
+          registro.cStat = Inteiro(TextoElemento(infProt, "cStat"));
+          registro.xMotivo = TextoElemento(infProt, "xMotivo");
+        }
+        diario.Gravar(registro);
+        return;
+      }
+    }
+    DocumentoXml consulta = ConsultarDocumento(registro.chave);
+    xmlNode* raiz = xmlDocGetRootElement(consulta.get());
+    const int cStat = Inteiro(TextoElemento(raiz, "cStat"));
+    xmlNode* protNFe = ProcurarElemento(raiz, "protNFe");
+    if ((Autorizado(cStat) || Denegado(cStat)) && protNFe) {
+      if (!AplicarProtocolo(registro, protNFe)) return;
+    } else if (Cancelado(cStat)) {
+      // Authorised, then cancelled: the authorisation is still the note's.
+      if (protNFe && registro.situacao != SituacaoNota::Autorizada) AplicarProtocolo(registro, protNFe);
+      registro.situacao = SituacaoNota::Cancelada;
+      registro.cStat = cStat;
+      registro.xMotivo = TextoElemento(raiz, "xMotivo");
+    } else if (cStat == 217) {
+      // Unknown to SEFAZ. Right after a lost answer the batch may still be on
+      // its way, so only a refusal of this batch, or time, settles it as not
+      // received.
+      const long janela = std::max(2 * configuracao_.conexao.timeoutMs, 5000L) / 1000 + 1;
+      if (!recusada && std::time(nullptr) - registro.enviadaEm < janela) return;
+      registro.situacao = SituacaoNota::Rejeitada;
+      registro.cStat = cStat;
+      registro.xMotivo = TextoElemento(raiz, "xMotivo");
+    } else {
+      return;
+    }
+    diario.Gravar(registro);
+  } catch (const std::exception&) {
+    // SEFAZ could not tell: the record stays as it was, for the next try.
+  }
+}
+
+std::optional<RegistroNota> ComponenteNfe::Acertar(const std::string& chave) {
+  if (configuracao_.pastaDiario.empty()) return std::nullopt;
+  const DiarioNfe diario(configuracao_.pastaDiario);
+  auto reserva = ReservaChave::Tomar(chave);
+  auto registro = diario.Ler(chave);
+  // A key another request is sending is settled by that request.
+  if (!reserva || !registro || registro->situacao != SituacaoNota::Enviada) return registro;
+  AcertarRegistro(*registro, diario, false);
+  return registro;
+}
+
+DocumentoXml ComponenteNfe::ConsultarDocumento(const std::string& chave) {
   const std::string consulta = std::string("<consSitNFe xmlns=\"") + kNs + "\" versao=\"4.00\"><tpAmb>" +
                                std::to_string(configuracao_.ambiente) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" +
                                EscaparXml(chave) + "</chNFe></consSitNFe>";
   DocumentoXml resposta = Chamar("NFeConsultaProtocolo4", "nfeConsultaNF", consulta);
+  xmlNode* raiz = xmlDocGetRootElement(resposta.get());
+  // An answer about another key is no answer about this one.
+  const std::string chaveResposta = TextoElemento(raiz, "chNFe");
+  if (!chaveResposta.empty() && chaveResposta != chave)
+    throw EZandrino("A SEFAZ respondeu sobre outra chave de acesso (" + chaveResposta + ") à consulta da chave " +
+                    chave);
+  if (xmlNode* infProt = ProcurarElemento(raiz, "infProt"); infProt && TextoElemento(infProt, "chNFe") != chave)
+    throw EZandrino("A SEFAZ devolveu o protocolo de outra chave de acesso (" + TextoElemento(infProt, "chNFe") +
+                      ") à consulta da chave " + chave);
+  return resposta;
+}
+
+RetornoConsultaNfe ComponenteNfe::Consultar(const std::string& chave) {
+  DocumentoXml resposta = ConsultarDocumento(chave);
   xmlNode* raiz = xmlDocGetRootElement(resposta.get());
   RetornoConsultaNfe retorno;
   retorno.cStat = Inteiro(TextoElemento(raiz, "cStat"));
@@ -211,7 +516,8 @@ std::string ComponenteNfe::NomeArquivoEvento(const EventoNfe& evento) {
 }
 
 RetornoEventoNfe ComponenteNfe::EnviarEvento(const EventoNfe& evento, const std::string& lote) {
-  if (evento.chave.size() != 44) throw EZandrino("Chave de acesso inválida: \"" + evento.chave + "\"");
+  // The key names the event's files.
+  if (!ChaveBemFormada(evento.chave)) throw EZandrino("Chave de acesso inválida: \"" + evento.chave + "\"");
   if (configuracao_.certificado.chavePem.empty()) throw EZandrino("Certificado não configurado");
   const std::string seq = Dois(evento.nSeqEvento);
   const std::string id = "ID" + evento.tpEvento + evento.chave + seq;
@@ -268,6 +574,23 @@ RetornoEventoNfe ComponenteNfe::EnviarEvento(const EventoNfe& evento, const std:
     }
   } else {
     retorno.cStat = 0;
+  }
+  // A cancelled key may be followed by another note for the same sale.
+  if (evento.tpEvento == "110111" && (retorno.cStat == 135 || retorno.cStat == 155) &&
+      !configuracao_.pastaDiario.empty()) {
+    try {
+      const DiarioNfe diario(configuracao_.pastaDiario);
+      auto reserva = ReservaChave::Tomar(evento.chave);
+      if (auto registro = reserva ? diario.Ler(evento.chave) : std::nullopt;
+          registro && registro->situacao != SituacaoNota::Cancelada) {
+        registro->situacao = SituacaoNota::Cancelada;
+        registro->cStat = 101;
+        registro->xMotivo = retorno.xMotivo;
+        diario.Gravar(*registro);
+      }
+    } catch (const std::exception&) {
+      // SEFAZ has cancelled it; a query of the key tells so later.
+    }
   }
   return retorno;
 }

@@ -3,12 +3,14 @@
 // operation (federal unit, environment, model, certificate, addresses), that
 // signs, validates, transmits and saves what it exchanged.
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/nfe/certificado_a1.h"
 #include "platform/nfe/cliente_soap.h"
+#include "platform/nfe/diario_nfe.h"
 #include "platform/nfe/qrcode_nfce.h"
 #include "platform/nfe/xml_seguro.h"
 
@@ -28,6 +30,12 @@ struct ConfiguracaoNfe {
   CertificadoA1 certificado;
   ConexaoSefaz conexao;            // time-out, proxy, extra chain (certificate filled from above)
   std::string idCsc, csc;          // NFC-e QR code
+  int idCsrt = 0;                  // technical responsible's CSRT identifier (1 to 99); 0: none
+  std::string csrt;                // and the CSRT itself (never logged)
+  // The journal of sent notes (DiarioNfe); empty: notes are sent without one
+  // (only the library's own tests do that).
+  std::string pastaDiario;
+  std::map<std::string, std::string> contexto;  // kept with each journal record
 };
 
 // Outcome of a batch: the batch's status and, when SEFAZ judged the note,
@@ -43,6 +51,9 @@ struct RetornoAutorizacao {
   int cMsg = 0;                // message SEFAZ returns with the receipt (MS prize programme)
   std::string xMsg;
   std::string xmlResposta;     // the last answer as received
+  std::string xmlNota;         // the note as SEFAZ has it: the journal's copy when answered from it
+  bool doDiario = false;       // the key had been sent before: the outcome comes from the journal
+  bool recuperado = false;     // the answer was lost; the outcome comes from a query of the key
 };
 
 struct RetornoConsultaNfe {
@@ -92,17 +103,33 @@ class ComponenteNfe {
 
   // Loads a note (NFe element, unsigned or signed), parsed as untrusted input.
   void CarregarNota(const std::string& xml);
-  // Signs infNFe; an NFC-e also gets infNFeSupl (QR code, urlChave).
+  // Validates the note against the schema (with a placeholder signature when
+  // unsigned), checks its key, fills the technical responsible's CSRT hash,
+  // signs infNFe, adds infNFeSupl to an NFC-e, and validates again.
   void Assinar();
   // Validates the loaded note against nfe_v4.00.xsd of the package.
   void Validar();
   std::string XmlNota() const;
-  // The 44-digit key from the note's Id.
+  // The 44-digit key of the note's Id, once checked against the note's
+  // fields (ChaveVerificada); raises EZandrino when they disagree.
   std::string Chave() const;
 
   // Sends the loaded note in batch `lote`; an asynchronous batch is queried
-  // for its receipt as configured. Communication failures raise EZandrino.
+  // for its receipt as configured. With a journal: a key already authorised
+  // or denied is answered from the journal and not sent again; a key whose
+  // outcome is unknown is queried first; a time-out or a lost answer is
+  // followed by a query of the key, and an authorisation found so is the
+  // answer. Communication failures that leave the outcome unknown raise
+  // EZandrino, as does a protocol of another key.
   RetornoAutorizacao Enviar(const std::string& lote, bool sincrono);
+  // Settles a key of the journal whose outcome is unknown by querying SEFAZ
+  // (the receipt, then the key); an authorisation gets its procNFe saved.
+  // Gives the key's record afterwards; none without journal or record. A
+  // failed query leaves the record as it was.
+  std::optional<RegistroNota> Acertar(const std::string& chave);
+  // The journal's record of a key (none without journal or record).
+  std::optional<RegistroNota> Registro(const std::string& chave) const;
+  // Raises EZandrino when the answer carries a protocol of another key.
   RetornoConsultaNfe Consultar(const std::string& chave);
   RetornoEventoNfe EnviarEvento(const EventoNfe& evento, const std::string& lote);
   // The registry entry of a CNPJ in a federal unit.
@@ -119,8 +146,22 @@ class ComponenteNfe {
   DocumentoXml Chamar(const std::string& servico, const std::string& operacao, const std::string& dados,
                       const std::string& wsdl = "");
   void Salvar(const std::string& nome, const std::string& conteudo) const;
+  void SalvarProc(const std::string& xmlNota, const std::string& protNFe) const;
+  void PreencherCsrt(const std::string& chave);
+  // The batch exchange itself (send and receipt queries); `resposta` keeps
+  // the last answer, `registro` learns the receipt as soon as it is known.
+  RetornoAutorizacao Transmitir(const std::string& idLote, bool sincrono, DocumentoXml& resposta,
+                                RegistroNota* registro);
+  DocumentoXml ConsultarDocumento(const std::string& chave);
+  // Queries SEFAZ about a journal record whose outcome is unknown and writes
+  // what it learns. `recusada`: SEFAZ has just refused this very batch, so a
+  // key unknown to it was not received. Never raises for a failed query.
+  void AcertarRegistro(RegistroNota& registro, const DiarioNfe& diario, bool recusada);
+  // Applies a protocol (protNFe) to the record: authorised or denied.
+  bool AplicarProtocolo(RegistroNota& registro, xmlNode* protNFe) const;
   ConfiguracaoNfe configuracao_;
   DocumentoXml nota_;
+  std::string chave_;  // the checked key of nota_
 };
 
 // "2024-05-01T10:00:00-03:00" for now, in the machine's time zone.

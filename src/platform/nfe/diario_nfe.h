@@ -1,0 +1,80 @@
+#pragma once
+// The journal of notes sent to SEFAZ, one record per access key. A record is
+// written (atomically, synced) before the note leaves and again once its
+// outcome is known, so that after a time-out, a lost answer or a crash the
+// note is asked about (NfeConsultaProtocolo4) instead of sent again.
+//
+// Layout under the journal folder: pendentes/<key>.xml holds the notes whose
+// outcome is not known yet, notas/<key>.xml those that are settled. A record
+// carries a version; when both files of a key exist (a crash between writing
+// one and removing the other) the newer one counts.
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zandrino::nfe {
+
+enum class SituacaoNota {
+  Enviada,     // sent, or about to be: the outcome is not known
+  Autorizada,  // 100 or 150, with its protocol
+  Denegada,    // use denied (110, 205, 301, 302), with its protocol
+  Rejeitada,   // rejected, or never received by SEFAZ: the key may be sent again
+  Cancelada,   // authorised, then cancelled
+};
+
+struct RegistroNota {
+  std::string chave;
+  SituacaoNota situacao = SituacaoNota::Enviada;
+  std::string lote;
+  std::string nRec;            // receipt of an asynchronous batch still in processing
+  std::time_t enviadaEm = 0;   // when the note last left
+  int cStat = 0;
+  std::string xMotivo, nProt, dhRecbto;
+  std::string protNFe;         // the protocol element as SEFAZ sent it (authorised and denied notes)
+  std::string xmlNota;         // the signed note as sent
+  // Who sent it (company code, certificate, federal unit, model), so that a
+  // later request can configure a query for it.
+  std::map<std::string, std::string> contexto;
+  long versao = 0;
+};
+
+const char* NomeSituacao(SituacaoNota situacao);
+
+class DiarioNfe {
+ public:
+  explicit DiarioNfe(std::string pasta);
+
+  // The key's record; none when the key was never sent. Raises EZandrino for
+  // a key that is not 44 digits or a record that cannot be read.
+  std::optional<RegistroNota> Ler(const std::string& chave) const;
+  // Writes the record as its next version (registro.versao grows by one).
+  void Gravar(RegistroNota& registro) const;
+  // Keys whose outcome is not known yet, oldest file first.
+  std::vector<std::string> Pendentes() const;
+
+  const std::string& Pasta() const { return pasta_; }
+
+ private:
+  std::string pasta_;
+};
+
+// Marks a key as being sent or settled by this process. Only one request at
+// a time may send or settle a key: a second one would read a half-known
+// outcome as "not received" and send the note again.
+class ReservaChave {
+ public:
+  // None when another request holds the key.
+  static std::optional<ReservaChave> Tomar(const std::string& chave);
+  ReservaChave(ReservaChave&& outra) noexcept;
+  ReservaChave& operator=(ReservaChave&& outra) noexcept;
+  ~ReservaChave();
+
+ private:
+  explicit ReservaChave(std::string chave) : chave_(std::move(chave)) {}
+  void Liberar() noexcept;
+  std::string chave_;
+};
+
+}  // namespace zandrino::nfe
