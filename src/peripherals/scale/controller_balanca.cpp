@@ -1,13 +1,13 @@
 #include "peripherals/scale/controller_balanca.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 #include "host/settings/settings.h"
 #include "peripherals/scale/leitura_serial.h"
 #include "peripherals/scale/modelos_balanca.h"
 #include "peripherals/scale/protocolo_balanca.h"
+#include "platform/base/numeros.h"
 #include "platform/serial/nome_porta_serial.h"
 
 namespace zandrino {
@@ -19,10 +19,9 @@ constexpr std::chrono::milliseconds kTempoEscrita{1000};
 constexpr size_t kLeituraSerial = 40;
 
 int Inteiro(const std::string& texto, int padrao) {
-  char* fim = nullptr;
-  long v = std::strtol(texto.c_str(), &fim, 10);
-  if (texto.empty() || !fim || *fim != '\0' || v < -100000 || v > 100000) return padrao;
-  return static_cast<int>(v);
+  auto v = LerInteiro(texto);
+  if (!v || *v < -100000 || *v > 100000) return padrao;
+  return static_cast<int>(*v);
 }
 
 std::string Ler(const char* secao, const char* chave, const std::string& padrao) {

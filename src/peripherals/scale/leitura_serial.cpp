@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 namespace {
@@ -113,16 +114,11 @@ std::string Regras(std::string t, std::string w) {
       if (u >= 0xB0 && u <= 0xB9) c = static_cast<char>('0' + (u - 0xB0));
     }
     size_t r = t.find(registrado);
-    long inteiro = 0;
-    if (r != npos) {
-      std::string i = t.substr(1, r - 1);
-      char* fim = nullptr;
-      long v = i.empty() ? 0 : std::strtol(i.c_str(), &fim, 10);
-      if (!i.empty() && fim && *fim == '\0' && !std::isspace(static_cast<unsigned char>(i[0]))) inteiro = v;
-    }
+    int64_t inteiro = 0;
+    if (r != npos) inteiro = LerInteiro(t.substr(1, r - 1)).value_or(0);
     std::string f = (Aparado(r == npos ? "" : Trecho(t, r + 1, 2)) + "00").substr(0, 2);
     char b[32];
-    std::snprintf(b, sizeof b, "%04ld", inteiro);
+    std::snprintf(b, sizeof b, "%04lld", static_cast<long long>(inteiro));
     return b + f;
   }
   if (Tem(t, stx) && Tem(t, "3p`")) return Remover(Trecho(t, t.find("3p`") + 3, 12), ".");
@@ -201,31 +197,83 @@ std::string TextoPesoSobRequisicao(const std::string& r, int tipo) {
   } else if (Tem(r, "IIIII")) {
     v = "";
   } else {
+    // The digits are thousandths of a kilogram: the text is written from
+    // them, so no digit the scale sent is lost on the way.
     std::string digitos;
     for (char c : r)
       if (c >= '0' && c <= '9') digitos += c;
-    double numero = digitos.empty() ? 0 : std::strtod(digitos.c_str(), nullptr);
-    v = TextoDecimal(numero / 1000);
+    v = TextoGeral(false, digitos.empty() ? "0" : digitos, -3);
   }
   if (tipo == 0 || tipo == 2) LerDecimal(v);
   return v;
 }
 
-std::string TextoDecimal(double valor) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.15G", valor);
-  std::string s = b;
-  size_t e = s.find('E');
-  if (e != npos) {
-    // "1E-05" -> "1E-5", as the system writes exponents.
-    std::string mantissa = s.substr(0, e), expoente = s.substr(e + 1);
-    char sinal = expoente[0];
-    expoente.erase(0, 1);
-    expoente.erase(0, std::min(expoente.find_first_not_of('0'), expoente.size() - 1));
-    s = mantissa + "E" + (sinal == '-' ? "-" : "") + expoente;
+std::string TextoGeral(bool negativo, std::string digitos, int expoente) {
+  size_t primeiro = digitos.find_first_not_of('0');
+  if (primeiro == npos) return "0";
+  digitos.erase(0, primeiro);
+  auto semZerosFinais = [&] {
+    while (digitos.size() > 1 && digitos.back() == '0') {
+      digitos.pop_back();
+      ++expoente;
+    }
+  };
+  semZerosFinais();
+  // Fifteen significant digits, the last one rounded half away from zero.
+  constexpr size_t kSignificativos = 15;
+  if (digitos.size() > kSignificativos) {
+    const bool sobe = digitos[kSignificativos] >= '5';
+    expoente += static_cast<int>(digitos.size() - kSignificativos);
+    digitos.resize(kSignificativos);
+    if (sobe) {
+      size_t i = digitos.size();
+      while (i > 0 && digitos[i - 1] == '9') digitos[--i] = '0';
+      if (i == 0) {
+        digitos.insert(digitos.begin(), '1');
+        digitos.pop_back();
+        ++expoente;
+      } else {
+        ++digitos[i - 1];
+      }
+    }
+    semZerosFinais();
   }
-  std::replace(s.begin(), s.end(), '.', ',');
+  const int tamanho = static_cast<int>(digitos.size());
+  const int cientifico = tamanho - 1 + expoente;  // the power of ten of the first digit
+  std::string s = negativo ? "-" : "";
+  if (cientifico < -4 || cientifico >= static_cast<int>(kSignificativos)) {
+    // "1E-5", "1,5E20": the system's exponent has no "+" and no leading zeros.
+    s += digitos[0];
+    if (tamanho > 1) s += "," + digitos.substr(1);
+    s += "E" + std::string(cientifico < 0 ? "-" : "") + std::to_string(std::abs(cientifico));
+  } else if (expoente >= 0) {
+    s += digitos + std::string(static_cast<size_t>(expoente), '0');
+  } else if (tamanho + expoente > 0) {
+    const size_t inteiros = static_cast<size_t>(tamanho + expoente);
+    s += digitos.substr(0, inteiros) + "," + digitos.substr(inteiros);
+  } else {
+    s += "0," + std::string(static_cast<size_t>(-(tamanho + expoente)), '0') + digitos;
+  }
   return s;
+}
+
+std::string TextoDecimal(double valor) {
+  if (!std::isfinite(valor)) throw EZandrino("Peso fora da faixa: " + TextoDouble(valor));
+  // The shortest text that reads back to the same double ("1.25", "1e-05",
+  // "1.2345e+20"), taken apart into its digits and its power of ten.
+  std::string t = TextoDouble(valor);
+  const bool negativo = !t.empty() && t[0] == '-';
+  if (negativo) t.erase(0, 1);
+  int expoente = 0;
+  if (size_t e = t.find('e'); e != npos) {
+    expoente = static_cast<int>(LerInteiro(t.substr(e + 1)).value_or(0));
+    t.resize(e);
+  }
+  if (size_t ponto = t.find('.'); ponto != npos) {
+    expoente -= static_cast<int>(t.size() - ponto - 1);
+    t.erase(ponto, 1);
+  }
+  return TextoGeral(negativo, t, expoente);
 }
 
 double LerDecimal(const std::string& texto) {
@@ -245,11 +293,12 @@ double LerDecimal(const std::string& texto) {
       throw EZandrino(erro);
     }
   }
-  if (marcas > 1 || c.empty() || c == "-" || c == "+" || c == "." ) throw EZandrino(erro);
-  char* fim = nullptr;
-  double v = std::strtod(c.c_str(), &fim);
-  if (!fim || *fim != '\0' || !std::isfinite(v)) throw EZandrino(erro);
-  return v;
+  if (marcas > 1) throw EZandrino(erro);
+  // Only digits, one point and a leading sign are left: no exponent reaches
+  // the reader, and a text past a double's range is refused like any other.
+  auto valor = LerDouble(c, Separador::Ponto);
+  if (!valor) throw EZandrino(erro);
+  return *valor;
 }
 
 }  // namespace zandrino

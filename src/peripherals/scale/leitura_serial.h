@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace zandrino {
@@ -15,9 +16,16 @@ double PegaPesoBalanca(const std::string& texto, char fimLinha, int decimal);
 // error is raised.
 std::string TextoPesoSobRequisicao(const std::string& recebido, int tipo);
 
-// A number as the system writes it: the shortest general form with "," as
-// the decimal separator (1.25 is "1,25").
+// A number as the system writes it: the general form with up to 15
+// significant digits and "," as the decimal separator (1.25 is "1,25",
+// 0.00001 is "1E-5"). The double's shortest text is what gets rounded, so
+// 0.1 + 0.2 is "0,3" and a weight keeps the digits the scale sent. Raises
+// EZandrino for NaN and infinities.
 std::string TextoDecimal(double valor);
+
+// The same for an exact decimal: the digits (leading zeros allowed) times
+// ten to the power `expoente`, so ("01250", -3) is "1,25".
+std::string TextoGeral(bool negativo, std::string digitos, int expoente);
 
 // Reads a decimal text with "," as separator (also "." when no "," is
 // there); raises the conversion error "'x' is not a valid floating point value".

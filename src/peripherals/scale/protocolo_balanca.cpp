@@ -1,10 +1,10 @@
 #include "peripherals/scale/protocolo_balanca.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 namespace {
@@ -69,11 +69,11 @@ LeituraBalanca TextoComPeso(const std::string& resposta) {
   size_t s = linha.find_last_not_of(' ', d == 0 ? std::string::npos : d - 1);
   bool negativo = d > 0 && s != std::string::npos && linha[s] == '-';
   if (numero.back() == '.') Invalida(resposta);
-  double valor = 0;
-  // A run of digits too long for a double reads as infinity: no scale weighs that.
-  if (std::sscanf(numero.c_str(), "%lf", &valor) != 1 || !std::isfinite(valor)) Invalida(resposta);
-  if (negativo && valor != 0) l.estado = EstadoPeso::Negativo;
-  else l.peso = valor;
+  // A run of digits past a double's range is refused: no scale weighs that.
+  auto valor = LerDouble(numero, Separador::Ponto);
+  if (!valor) Invalida(resposta);
+  if (negativo && *valor != 0) l.estado = EstadoPeso::Negativo;
+  else l.peso = *valor;
   return l;
 }
 

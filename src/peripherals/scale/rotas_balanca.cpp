@@ -1,23 +1,19 @@
 #include "peripherals/scale/rotas_balanca.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <cstdint>
 
 #include "host/http/parametros_rota.h"
 #include "peripherals/scale/controller_balanca.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 namespace {
 
 int InteiroOuErro(const std::string& texto) {
-  char* fim = nullptr;
-  errno = 0;
-  long v = std::strtol(texto.c_str(), &fim, 10);
-  if (texto.empty() || !fim || *fim != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX ||
-      texto.find_first_of(" \t") != std::string::npos)
-    throw EZandrino("'" + texto + "' is not a valid integer value");
-  return static_cast<int>(v);
+  auto v = LerInteiro(texto);
+  if (!v || *v < INT32_MIN || *v > INT32_MAX) throw EZandrino("'" + texto + "' is not a valid integer value");
+  return static_cast<int>(*v);
 }
 
 void ChamaPeso(Requisicao& requisicao, Resposta& resposta) {

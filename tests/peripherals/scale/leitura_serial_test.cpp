@@ -2,6 +2,7 @@
 // and the system's decimal text.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 #include <vector>
@@ -131,14 +132,57 @@ TEST(TextoPesoSobRequisicaoTest, TypesZeroAndTwoNeedANumber) {
   EXPECT_THROW(TextoPesoSobRequisicao("P+ab" + ETX, 0), EZandrino);
 }
 
-TEST(TextoDecimalTest, ShortestFormWithComma) {
-  EXPECT_EQ(TextoDecimal(1.25), "1,25");
-  EXPECT_EQ(TextoDecimal(0.125), "0,125");
-  EXPECT_EQ(TextoDecimal(12.5), "12,5");
-  EXPECT_EQ(TextoDecimal(-1), "-1");
-  EXPECT_EQ(TextoDecimal(0), "0");
-  EXPECT_EQ(TextoDecimal(0.1 + 0.2), "0,3");
-  EXPECT_EQ(TextoDecimal(0.00001), "1E-5");
+TEST(TextoDecimalTest, GeneralFormWithComma) {
+  struct Caso {
+    const char* nome;
+    double valor;
+    const char* texto;
+  };
+  const std::vector<Caso> casos = {
+      {"grams", 1.25, "1,25"},
+      {"three places", 0.125, "0,125"},
+      {"one place", 12.5, "12,5"},
+      {"state value", -1, "-1"},
+      {"zero", 0, "0"},
+      {"negative zero", -0.0, "0"},
+      {"whole with zeros", 1250, "1250"},
+      {"sum a hair off", 0.1 + 0.2, "0,3"},
+      {"adjust times a hundred", 2.345 * 100, "234,5"},
+      {"tenth of a hundredth", 0.0001, "0,0001"},
+      {"below the fixed form", 0.00001, "1E-5"},
+      {"fifteen digits", 123456789012345.0, "123456789012345"},
+      {"past fifteen digits", 1e15, "1E15"},
+      {"rounded to fifteen digits", 123456789012345678.0, "1,23456789012346E17"},
+      {"rounding carries into a new digit", 999999999999999.9, "1E15"},
+      {"shortest text, not the binary value", 0.285, "0,285"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(TextoDecimal(c.valor), c.texto);
+  }
+}
+
+TEST(TextoDecimalTest, ExactDigits) {
+  EXPECT_EQ(TextoGeral(false, "01250", -3), "1,25");
+  EXPECT_EQ(TextoGeral(false, "0000", -3), "0");
+  EXPECT_EQ(TextoGeral(true, "5", 0), "-5");
+  EXPECT_EQ(TextoGeral(false, "12", 2), "1200");
+  EXPECT_EQ(TextoGeral(false, std::string(40, '9'), -3), "1E37");
+}
+
+// The settings window's toolkit sets the desktop's locale for the whole
+// process; no reading or writing here may follow it.
+TEST(LeituraSerialLocaleTest, TheDesktopsLocaleChangesNothing) {
+  const std::string anterior = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) GTEST_SKIP() << "pt_BR.UTF-8 is not installed";
+  EXPECT_DOUBLE_EQ(PegaPesoBalanca(STX + "002345" + ETX, '\r', 0), 0.2345);
+  EXPECT_DOUBLE_EQ(PegaPesoBalanca("PB:   2,345 KG\r\n", '\r', 2), 2.345);
+  EXPECT_DOUBLE_EQ(LerDecimal("2,345"), 2.345);
+  EXPECT_DOUBLE_EQ(LerDecimal("2.345"), 2.345);
+  EXPECT_EQ(TextoDecimal(2.345), "2,345");
+  EXPECT_EQ(TextoPesoSobRequisicao(STX + "P+02,345" + ETX, 0), "02,345");
+  EXPECT_EQ(TextoPesoSobRequisicao(STX + "02345" + ETX, 0), "2,345");
+  std::setlocale(LC_ALL, anterior.c_str());
 }
 
 }  // namespace

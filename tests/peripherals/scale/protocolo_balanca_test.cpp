@@ -2,6 +2,7 @@
 // arrive in pieces.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 #include <vector>
@@ -95,6 +96,17 @@ TEST(ProtocoloBalancaTest, MalformedAnswersAreRefusedWithTheBytes) {
     }
   }
   EXPECT_EQ(BytesLegiveis(STX + "1" + ETX + "\x7f"), "<STX>1<ETX><0x7F>");
+}
+
+// The settings window's toolkit sets the desktop's locale for the whole
+// process: a comma or a point from the scale reads the same under it.
+TEST(ProtocoloBalancaTest, TextWeightsReadTheSameUnderTheDesktopsLocale) {
+  const std::string anterior = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "pt_BR.UTF-8")) GTEST_SKIP() << "pt_BR.UTF-8 is not installed";
+  EXPECT_DOUBLE_EQ(DecodificarPeso(*ProtocoloDoModelo(5), "  2,345 kg" + CR).peso, 2.345);
+  EXPECT_DOUBLE_EQ(DecodificarPeso(*ProtocoloDoModelo(16), "2.345" + CR).peso, 2.345);
+  EXPECT_DOUBLE_EQ(DecodificarPeso(*ProtocoloDoModelo(10), "PESO L:   0,985 kg" + CR).peso, 0.985);
+  std::setlocale(LC_ALL, anterior.c_str());
 }
 
 TEST(ProtocoloBalancaTest, AnswerSplitAtRandomPointsIsCompleteOnlyAtTheEnd) {
