@@ -14,7 +14,7 @@ void ImprimirChequeNaImpressoraFiscal(const ImpressaoCheque& cheque) {
     if (!cupom) throw EZandrino("Impressora fiscal não configurada: inicie a escuta do serviço.");
     cupom->ConectaECF();
     const DataHoraECF data{std::chrono::milliseconds(cheque.data.Milissegundos())};
-    cupom->CupomAcbr().AcbrECF().ImprimeCheque(cheque.banco, cheque.valor, "", cheque.cidade, data, "");
+    cupom->CupomAcbr().AcbrECF().ImprimeCheque(cheque.banco, cheque.valor.ParaDouble(), "", cheque.cidade, data, "");
   });
 }
 

@@ -1,11 +1,9 @@
 #include "bureaus/scc/controller_scc.h"
 
-#include <cmath>
-#include <cstdio>
-
 #include "bureaus/settings/ini_serasa.h"
 #include "host/settings/settings.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "platform/http_client/cliente_http.h"
 
 namespace zandrino::scc {
@@ -18,13 +16,8 @@ constexpr long kTimeoutPadraoSegundos = 20;
 
 long TimeoutMs() {
   const std::string texto = LerIni("SERASA_SCC", "TIMEOUT", CaminhoIni(), "");
-  long segundos = 0;
-  try {
-    segundos = texto.empty() ? 0 : std::stol(texto);
-  } catch (const std::exception&) {
-    segundos = 0;
-  }
-  return (segundos > 0 && segundos <= 600 ? segundos : kTimeoutPadraoSegundos) * 1000L;
+  const int64_t segundos = LerInteiro(texto).value_or(0);
+  return static_cast<long>(segundos > 0 && segundos <= 600 ? segundos : kTimeoutPadraoSegundos) * 1000L;
 }
 
 // The message a JSON answer carries ("message" or "mensagem"), if any.
@@ -55,11 +48,9 @@ std::string Postar(IClienteHttp& cliente, const std::string& url, const std::str
   return resposta.corpo;
 }
 
-std::string Numero(double valor, int casas) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.*f", casas, std::isfinite(valor) ? valor : 0.0);
-  return texto;
-}
+// A count or a score as a whole number; the report has always written them
+// so, whatever the service sent after the point.
+std::string Inteiro(double valor) { return FormatarDouble(valor, 0, Separador::Ponto); }
 
 }  // namespace
 
@@ -117,14 +108,15 @@ std::string TextoRelato(const TRelatoClass& relato, const std::string& documento
       texto += "NADA CONSTA\r\n";
       continue;
     }
-    texto += "CONSTA " + Numero(d.Fqtd_ocorrencias, 0) + " ocorrência(s), total R$ " + Numero(d.Fvlr_total, 2);
+    texto += "CONSTA " + Inteiro(d.Fqtd_ocorrencias) + " ocorrência(s), total R$ " +
+             FormatarDinheiro(d.Fvlr_total, Separador::Ponto);
     if (!d.Fmes_final_intervalo.empty()) texto += ", até " + d.Fmes_final_intervalo;
     if (!d.Forigem_ultima_ocorrencia.empty()) texto += ", última: " + d.Forigem_ultima_ocorrencia;
     texto += "\r\n";
   }
   const auto& score = relato.Fserasa_score_positivo_empresas.Fdetalhe;
   if (!score.Fclassificacao_risco.empty() || score.Fpontuacao != 0)
-    texto += "Score: " + Numero(score.Fpontuacao, 0) + " (" + score.Fclassificacao_risco + ") " + score.Fdesc_risco +
+    texto += "Score: " + Inteiro(score.Fpontuacao) + " (" + score.Fclassificacao_risco + ") " + score.Fdesc_risco +
              "\r\n";
   return texto;
 }

@@ -9,6 +9,7 @@
 
 #include "host/company/empresa.h"
 #include "host/json/mapeador.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino::scc {
 
@@ -23,7 +24,8 @@ struct TSCC {
 struct TDetalhesClass_003 {
   bool Fconstam_dados = false;
   std::string Fdiscriminacao, Fmes_final_intervalo, Forigem_ultima_ocorrencia;
-  double Fqtd_ocorrencias = 0, Fvlr_total = 0, Fvlr_ultima_ocorrencia = 0;
+  double Fqtd_ocorrencias = 0;
+  Dinheiro Fvlr_total, Fvlr_ultima_ocorrencia;
   ZANDRINO_CAMPOS(TDetalhesClass_003, Fconstam_dados, Fdiscriminacao, Fmes_final_intervalo, Forigem_ultima_ocorrencia,
                   Fqtd_ocorrencias, Fvlr_total, Fvlr_ultima_ocorrencia)
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/json/data_hora.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -15,7 +16,7 @@ std::string NomeModeloCheque(int indice);
 // What a print puts on the cheque.
 struct ImpressaoCheque {
   std::string banco;
-  double valor = 0;
+  Dinheiro valor;
   TDataHora data;
   std::string cidade;
 };

@@ -1,9 +1,9 @@
 #include "peripherals/cheque/layout_cheque.h"
 
-#include <cmath>
-#include <cstdio>
+#include <cstdint>
 
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 namespace {
@@ -64,10 +64,11 @@ size_t Largura(const std::string& s) {
 
 }  // namespace
 
-std::string ValorPorExtenso(double valor) {
-  if (!std::isfinite(valor) || valor < 0.005 || valor >= 1e9)
-    throw EZandrino("Valor do cheque fora do intervalo: " + std::to_string(valor));
-  long long centavos = std::llround(valor * 100);
+std::string ValorPorExtenso(Dinheiro valor) {
+  constexpr int64_t kLimite = int64_t{1000000000} * 100;  // a billion reais, in cents
+  const int64_t centavos = valor.Centavos();
+  if (centavos < 1 || centavos >= kLimite)
+    throw EZandrino("Valor do cheque fora do intervalo: " + FormatarDinheiro(valor, Separador::Virgula, '.'));
   long long reais = centavos / 100;
   int resto = static_cast<int>(centavos % 100);
   std::string s;
@@ -85,11 +86,7 @@ std::string ValorPorExtenso(double valor) {
 
 std::string TextoChequeComum(const ImpressaoCheque& c) {
   constexpr size_t kColunas = 68;
-  char valor[40];
-  std::snprintf(valor, sizeof valor, "#%.2f#", c.valor);
-  std::string numero = valor;
-  for (auto& ch : numero)
-    if (ch == '.') ch = ',';
+  const std::string numero = "#" + FormatarDinheiro(c.valor, Separador::Virgula) + "#";
   std::string extenso = "(" + ValorPorExtenso(c.valor) + ")";
   // Two lines for the words; what is left of them is filled with asterisks.
   std::string linha1, linha2;

@@ -6,8 +6,9 @@
 namespace zandrino {
 
 // The amount in words, as written on a cheque ("cento e cinquenta reais e
-// cinquenta centavos"). Amounts from 0,01 to 999.999.999,99.
-std::string ValorPorExtenso(double valor);
+// cinquenta centavos"). Amounts from 0,01 to 999.999.999,99; raises
+// EZandrino for any other.
+std::string ValorPorExtenso(Dinheiro valor);
 
 // The cheque's fields laid out as text for a standard Brazilian cheque
 // (175 x 80 mm) on a common printer at 10 characters an inch and 6 lines an

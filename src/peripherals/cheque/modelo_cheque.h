@@ -3,6 +3,7 @@
 
 #include "host/json/data_hora.h"
 #include "host/json/mapeador.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -15,7 +16,7 @@ class TCheque {
   std::string Fconta;
   TDataHora Fdata;
   std::string Fnumero;
-  double Fvalor = 0;
+  Dinheiro Fvalor;
 
   // The account as read from the magnetic line, cut by the rule of the
   // cheque's bank (Fbanco, set before).

@@ -4,6 +4,7 @@
 
 #include "host/json/data_hora.h"
 #include "host/json/mapeador.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -59,10 +60,10 @@ struct TEntidade {
   std::string FCOMP_COB;
   std::string FBAIRRO_COB;
   std::string FCODREP;
-  double FCREDITO = 0;
-  double FCREDITO_UTILIZADO = 0;
-  double FLIMITE_FID = 0;
-  double FLIMITE_UTIL_FID = 0;
+  Dinheiro FCREDITO;
+  Dinheiro FCREDITO_UTILIZADO;
+  Dinheiro FLIMITE_FID;
+  Dinheiro FLIMITE_UTIL_FID;
   std::string FTABELA;
   std::string FSIT_CLI;
   std::string FREG_ESTADO;
@@ -70,7 +71,7 @@ struct TEntidade {
   std::string FESTADO_CIVIL;
   std::string FNOME_PAI;
   std::string FNOME_MAE;
-  double FRENDA = 0;
+  Dinheiro FRENDA;
   TDataHora FDT_ADMISSAO;
   TDataHora FDT_MOD_APP;
   std::string FGRUPO;
@@ -84,7 +85,7 @@ struct TEntidade {
   std::string FTRANSPORTE;
   std::string FTIPO_ENTIDADE;
   std::string FEMP_CAD;
-  double FCRED_CONSIGNADO = 0;
+  Dinheiro FCRED_CONSIGNADO;
   std::string FTIPO_DIAS_VENCTO;
   std::string FMOEDA;
   std::string FINTEGRA_SHOPP;

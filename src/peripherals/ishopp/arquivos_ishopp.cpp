@@ -1,9 +1,9 @@
 #include "peripherals/ishopp/arquivos_ishopp.h"
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 
 namespace zandrino {
@@ -39,8 +39,8 @@ std::string Primeiros(const std::string& texto, size_t n) {
 
 std::string Linha(const std::string& chave, const std::string& valor) { return chave + " = " + valor + kQuebra; }
 
-double Soma(const TIshopp& venda, std::initializer_list<int> tipos) {
-  double soma = 0;
+Dinheiro Soma(const TIshopp& venda, std::initializer_list<int> tipos) {
+  Dinheiro soma;
   for (const auto& condicao : venda.FCondicao)
     for (int tipo : tipos)
       if (condicao.FTipo_Moeda == tipo) soma += condicao.FValor;
@@ -87,14 +87,10 @@ std::string DataIshopp(const TDataHora& data) {
   return texto;
 }
 
-std::string ValorIshopp(double valor) {
-  if (!std::isfinite(valor)) valor = 0;
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.2f", valor);
-  std::string saida;
-  for (const char* c = texto; *c; ++c)
-    if (*c != '.') saida.push_back(*c);
-  return saida == "-000" ? "000" : saida;
+std::string ValorIshopp(Dinheiro valor) {
+  std::string saida = FormatarDinheiro(valor, Separador::Ponto);
+  saida.erase(saida.find('.'), 1);
+  return saida;
 }
 
 std::string ZerosAEsquerda(const std::string& texto, size_t largura) {

@@ -18,9 +18,9 @@ std::string DocumentoIshopp(const std::string& texto);
 // "DDMMYYYY".
 std::string DataIshopp(const TDataHora& data);
 
-// The amount with exactly two decimals and no separator: 1234.5 -> "123450",
+// The amount with exactly two decimals and no separator: 1234,50 -> "123450",
 // 0 -> "000".
-std::string ValorIshopp(double valor);
+std::string ValorIshopp(Dinheiro valor);
 
 // "0" in front up to `largura` characters; a longer text stays whole.
 std::string ZerosAEsquerda(const std::string& texto, size_t largura);

@@ -5,6 +5,7 @@
 
 #include "host/json/data_hora.h"
 #include "host/json/mapeador.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -17,7 +18,7 @@ struct TCondicao {
   std::string FNrConta;
   std::string FNumero_Ch;   // cheque number
   int32_t FTipo_Moeda = 0;  // 0, 1 (cheque), 2 or 3
-  double FValor = 0;
+  Dinheiro FValor;
   TDataHora FVencimento;    // due date
 
   ZANDRINO_CAMPOS(TCondicao, FAgencia_Ch, FCdBanco, FCPFSacado, FNmSacado, FNrConta, FNumero_Ch, FTipo_Moeda,
@@ -34,7 +35,7 @@ struct TIshopp {
   int32_t FEmp_Id = 0;
   std::string FNomeRep;       // sales representative
   std::string FNr_Integracao;
-  double FValor = 0;          // sale total
+  Dinheiro FValor;            // sale total
 
   ZANDRINO_CAMPOS(TIshopp, FCondicao, FCNPJ, FCodVen, FData, FEmpresa, FEmp_Id, FNomeRep, FNr_Integracao, FValor)
 };

@@ -86,7 +86,7 @@ class ChequeTest : public testing::Test {
   static TCheque Cheque() {
     TCheque c;
     c.Fbanco = "237";
-    c.Fvalor = 150.5;
+    c.Fvalor = Dinheiro::DeCentavos(15050);
     c.Fcidade = "BLUMENAU";
     c.Fagencia = "1";
     c.Fconta = "2";

@@ -36,10 +36,19 @@ TEST(ArquivosIshopp, DocumentRemovesPunctuationButKeepsTheCharacterAfterOne) {
 }
 
 TEST(ArquivosIshopp, AmountsDatesAndPadding) {
-  EXPECT_EQ(ValorIshopp(1234.5), "123450");
-  EXPECT_EQ(ValorIshopp(0), "000");
-  EXPECT_EQ(ValorIshopp(0.1 + 0.2), "030");
-  EXPECT_EQ(ValorIshopp(-0.001), "000");
+  struct Caso {
+    const char* nome;
+    int64_t centavos;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {"whole and tenths", 123450, "123450"}, {"zero", 0, "000"},          {"cents only", 7, "007"},
+      {"tens of cents", 30, "030"},           {"a refund", -1250, "-1250"}, {"large", 123456789012, "123456789012"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    EXPECT_EQ(ValorIshopp(Dinheiro::DeCentavos(c.centavos)), c.texto);
+  }
   EXPECT_EQ(DataIshopp(TDataHora::DeComponentes(2026, 1, 5, 23, 59)), "05012026");
   EXPECT_EQ(ZerosAEsquerda("12", 4), "0012");
   EXPECT_EQ(ZerosAEsquerda("123456", 4), "123456");
