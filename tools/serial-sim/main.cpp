@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/numeros.h"
 #include "simulador_serial.h"
 
 using namespace zandrino::sim;
@@ -47,7 +48,9 @@ int main(int argc, char** argv) {
       if (!ProtocoloBalancaSimConhecido(v)) return Uso(("protocolo desconhecido: " + v).c_str());
       o.protocolo = v;
     } else if (a == "--peso") {
-      o.peso = std::strtod(v.c_str(), nullptr);
+      auto peso = LerDouble(v, Separador::Ponto);
+      if (!peso) return Uso(("peso inválido: " + v).c_str());
+      o.peso = *peso;
     } else if (a == "--estado") {
       if (v == "estavel") o.estado = EstadoBalancaSim::Estavel;
       else if (v == "instavel") o.estado = EstadoBalancaSim::Instavel;

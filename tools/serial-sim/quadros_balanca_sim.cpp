@@ -1,8 +1,9 @@
 #include "quadros_balanca_sim.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "platform/base/numeros.h"
 
 namespace zandrino::sim {
 namespace {
@@ -10,18 +11,16 @@ namespace {
 const std::string STX = "\x02", ETX = "\x03", CR = "\r";
 
 std::string Digitos(double valor, int digitos, int decimais) {
-  long long inteiro = std::llround(std::fabs(valor) * std::pow(10.0, decimais));
-  std::string s = std::to_string(inteiro);
+  std::string s = FormatarEscalado(EscalarDouble(std::fabs(valor), decimais).value_or(0), 0, Separador::Ponto);
   if (static_cast<int>(s.size()) < digitos) s.insert(0, static_cast<size_t>(digitos) - s.size(), '0');
   return s.substr(s.size() - static_cast<size_t>(digitos));
 }
 
-std::string Virgula(double valor, const char* formato) {
-  char b[40];
-  std::snprintf(b, sizeof b, formato, valor);
-  std::string s = b;
-  for (auto& c : s)
-    if (c == '.') c = ',';
+// The weight with three places and the given separator, filled on the left
+// to `largura` characters with `preenchimento`, as the scales pad their fields.
+std::string Gramas(double valor, Separador separador, size_t largura = 0, char preenchimento = ' ') {
+  std::string s = FormatarDouble(valor, 3, separador);
+  if (s.size() < largura) s.insert(0, largura - s.size(), preenchimento);
   return s;
 }
 
@@ -39,8 +38,8 @@ std::string Texto(const std::string& rotulo, double peso, EstadoBalancaSim e) {
   switch (e) {
     case EstadoBalancaSim::Instavel: return rotulo + "IIIII" + CR;
     case EstadoBalancaSim::Sobrecarga: return rotulo + "SSSSS" + CR;
-    case EstadoBalancaSim::Negativo: return rotulo + "-" + Virgula(std::fabs(peso), "%.3f") + " kg" + CR;
-    default: return rotulo + Virgula(peso, "%7.3f") + " kg" + CR;
+    case EstadoBalancaSim::Negativo: return rotulo + "-" + Gramas(std::fabs(peso), Separador::Virgula) + " kg" + CR;
+    default: return rotulo + Gramas(peso, Separador::Virgula, 7) + " kg" + CR;
   }
 }
 
@@ -60,20 +59,16 @@ std::string QuadroBalanca(const std::string& p, double peso, EstadoBalancaSim e)
   if (p == "urano") return Texto("", peso, e);
   if (p == "uranopop") return Texto("PESO L: ", peso, e);
   if (p == "generica") {
-    if (e == EstadoBalancaSim::Estavel) {
-      char b[40];
-      std::snprintf(b, sizeof b, "%.3f", peso);
-      return std::string(b) + CR;
-    }
+    if (e == EstadoBalancaSim::Estavel) return Gramas(peso, Separador::Ponto) + CR;
     return Texto("", peso, e);
   }
   if (p == "sobrequisicao") {
     if (e == EstadoBalancaSim::Instavel) return STX + "IIIII" + ETX;
-    return STX + "P+" + Virgula(peso, "%06.3f") + ETX;
+    return STX + "P+" + Gramas(peso, Separador::Virgula, 6, '0') + ETX;
   }
   if (p == "continuo") {
     if (e == EstadoBalancaSim::Instavel) return "PB:   -----  KG\r\n";
-    return "PB: " + Virgula(peso, "%7.3f") + " KG\r\n";
+    return "PB: " + Gramas(peso, Separador::Virgula, 7) + " KG\r\n";
   }
   return "";
 }
