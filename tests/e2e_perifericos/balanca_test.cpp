@@ -91,6 +91,40 @@ TEST_F(BalancaTest, DecimalAdjustAndTheToledo2090) {
   servico_->GravarIni("BALANCA_ACBR", "AJUSTA_DECIMAL", "2");
 }
 
+// A weight with grams read on every path: the digits the scale sent come
+// back whole, with the comma, whatever the desktop's locale.
+TEST_F(BalancaTest, FractionalWeightKeepsItsGramsOnEveryPath) {
+  struct Caso {
+    const char* nome;
+    const char* protocolo;
+    const char* modelo;  // BALANCA_ACBR/MODELO for the model path
+    const char* consulta;
+    const char* ajuste;  // BALANCA_ACBR/AJUSTA_DECIMAL index
+    const char* peso;
+  };
+  const std::vector<Caso> casos = {
+      {"fixed digits", "toledo", "2", "TIPO=0", "2", "2,345"},
+      {"text with comma", "urano", "5", "TIPO=0", "2", "2,345"},
+      {"text with point", "generica", "16", "TIPO=0", "2", "2,345"},
+      {"labelled text", "uranopop", "10", "TIPO=0", "2", "2,345"},
+      {"tenths of a gram", "toledo2090", "3", "TIPO=0", "2", "2,345"},
+      {"adjust -1", "urano", "5", "TIPO=1", "3", "0,2345"},
+      {"adjust 2", "urano", "5", "TIPO=1", "0", "234,5"},
+      {"serial path, continuous", "continuo", "0", "TIPO=0&PARAMETRO=1", "2", "2,345"},
+      {"serial path, on request", "sobrequisicao", "0", "TIPO=0&PARAMETRO=1", "2", "02,345"},
+  };
+  servico_->GravarIni("BALANCA", "DECIMAL", "2");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto balanca = Balanca(c.protocolo, 2.345);
+    servico_->GravarIni("BALANCA_ACBR", "MODELO", c.modelo);
+    servico_->GravarIni("BALANCA_ACBR", "AJUSTA_DECIMAL", c.ajuste);
+    servico_->GravarIni("BALANCA", "PROTOCOLO", std::string(c.protocolo) == "sobrequisicao" ? "1" : "0");
+    Espera(Peso(c.consulta), 200, c.peso);
+  }
+  servico_->GravarIni("BALANCA_ACBR", "AJUSTA_DECIMAL", "2");
+}
+
 TEST_F(BalancaTest, UnstableOverloadAndNegativeReadings) {
   servico_->GravarIni("BALANCA_ACBR", "MODELO", "2");
   struct Caso {

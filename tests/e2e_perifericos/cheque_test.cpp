@@ -79,6 +79,57 @@ TEST(ChequeE2ETest, CommonPrinterPrintsTheFieldsThroughCups) {
   EXPECT_NE(documento.find("BLUMENAU, 14 de dezembro de 2026"), std::string::npos) << documento;
 }
 
+// Amounts with cents, in figures and in words, on the printed cheque.
+TEST(ChequeE2ETest, AmountWithCentsInFiguresAndWords) {
+  std::unique_ptr<CupsTemporario> cups;
+  try {
+    cups = std::make_unique<CupsTemporario>();
+  } catch (const std::exception& e) {
+    FAIL() << ProgramaAusente("cupsd", e.what());
+  }
+  cups->AdicionarImpressora("Cheques");
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  servico.GravarIni("CHEQUE", "MODELO", "2");
+  servico.GravarIni("CHEQUE", "PORTA", "Cheques");
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+  struct Caso {
+    const char* nome;
+    const char* valor;  // as the page sends it
+    const char* algarismos;
+    const char* extenso;
+  };
+  const Caso casos[] = {
+      {"thousands and cents", "1234.56", "#1234,56#",
+       "(mil duzentos e trinta e quatro reais e cinquenta e seis centavos)"},
+      {"cents only", "0.29", "#0,29#", "(vinte e nove centavos)"},
+      {"one cent past a million", "1000000.01", "#1000000,01#", "(um milhão de reais e um centavo)"},
+      {"a double that is a hair below its cents", "4.35", "#4,35#", "(quatro reais e trinta e cinco centavos)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const std::string corpo = std::string(R"({"banco":"237","cidade":"BLUMENAU","data":"2026-12-14T12:00:00.000Z","valor":)") +
+                              c.valor + "}";
+    const size_t antes = cups->Trabalhos("Cheques").size();
+    auto r = servico.Cliente().Post("/cheque/imprimircheque", corpo, "application/json");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200) << r->body;
+    EXPECT_EQ(nlohmann::json::parse(r->body)["valor"], nlohmann::json::parse(c.valor));
+    auto trabalhos = cups->Trabalhos("Cheques");
+    ASSERT_EQ(trabalhos.size(), antes + 1);
+    const std::string documento = cups->DocumentoTrabalho(trabalhos.back().id);
+    EXPECT_NE(documento.find(c.algarismos), std::string::npos) << documento;
+    // The words run over two lines filled with asterisks: read them back as one.
+    std::string palavras;
+    for (char ch : documento) {
+      const bool branco = ch == '*' || ch == ' ' || ch == '\n';
+      if (!branco) palavras += ch;
+      else if (!palavras.empty() && palavras.back() != ' ') palavras += ' ';
+    }
+    EXPECT_NE(palavras.find(c.extenso), std::string::npos) << documento;
+  }
+}
+
 }  // namespace
 }  // namespace zandrino::teste
 

@@ -88,7 +88,11 @@ TEST_F(IshoppTest, RequestFilesHoldTheExactBytes) {
   const Caso casos[] = {
       {"sale with two cheques, card and other conditions", "POST", "/ishopp/geravenda", "venda_cheques.json",
        "venda_cheques.env"},
+      {"sale with cents in every sum and in the cheque", "POST", "/ishopp/geravenda", "venda_centavos.json",
+       "venda_centavos.env"},
       {"sale removal", "DELETE", "/ishopp/exclusaovenda", "exclusao.json", "exclusao.env"},
+      {"sale removal with cents", "DELETE", "/ishopp/exclusaovenda", "exclusao_centavos.json",
+       "exclusao_centavos.env"},
       {"customer query", "GET", "/ishopp/buscadados?CNPJ=12.345.678/0001-90", nullptr, "cliente.env"},
   };
   for (const auto& c : casos) {
