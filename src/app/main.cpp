@@ -121,9 +121,7 @@ bool Pressionar(ChaveEscuta& chave) {
     TLog::SalvarLog(erro);
     std::cerr << "zandrino: " << erro.what() << "\n";
   }
-  if (!chave.Escutando()) return false;
-  std::cout << "Zandrino escutando na porta " << chave.PortaAtual() << std::endl;
-  return true;
+  return chave.Escutando();
 }
 
 // The desktop window owns the start (its "/service" press or auto-start
@@ -192,6 +190,8 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     ConfigurarProxyCurl();
     TControllerVersaoWeb::Salvar();
   };
+  // Scripts and the end-to-end tests wait for this line, in both modes.
+  etapas.aoEscutar = [](int porta) { std::cout << "Zandrino escutando na porta " << porta << std::endl; };
   ChaveEscuta chave(std::move(etapas));
 
   if (PodeMostrarJanela(opcoes.semJanela)) return ExecutarComJanela(argc, argv, chave, opcoes);

@@ -34,6 +34,7 @@ void ChaveEscuta::Iniciar() {
     inicioUnicoFeito_ = true;
   }
   servidor_.Escutar("0.0.0.0", EstadoProcesso::Instancia().PortaServidor());
+  if (etapas_.aoEscutar) etapas_.aoEscutar(servidor_.PortaAtual());
 }
 
 void ChaveEscuta::Parar() { servidor_.Parar(); }

@@ -21,6 +21,9 @@ struct EtapasEscuta {
   std::function<void(TabelaRotas&)> registrarRotas;
   // Once-per-process work after the routes (proxy reading, version report).
   std::function<void()> inicioUnico;
+  // Told the port after every press that started listening, whoever pressed
+  // (the command line, the window's "/service" press, its timer, a person).
+  std::function<void(int porta)> aoEscutar;
 };
 
 // The listen switch: starts or stops the HTTP service. The middleware chain
