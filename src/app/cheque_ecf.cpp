@@ -5,8 +5,16 @@
 #include "fiscal_printer/controller_cupom.h"
 #include "host/sale/caixa.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
+namespace {
+
+// The cheque's amount as the fiscal printer takes it, exact in cents.
+Dinheiro ValorDoCheque(Dinheiro valor) { return valor; }
+Dinheiro ValorDoCheque(double valor) { return DinheiroDeDouble(valor); }
+
+}  // namespace
 
 void ImprimirChequeNaImpressoraFiscal(const ImpressaoCheque& cheque) {
   Caixa::Processo().Executar([&] {
@@ -14,7 +22,7 @@ void ImprimirChequeNaImpressoraFiscal(const ImpressaoCheque& cheque) {
     if (!cupom) throw EZandrino("Impressora fiscal não configurada: inicie a escuta do serviço.");
     cupom->ConectaECF();
     const DataHoraECF data{std::chrono::milliseconds(cheque.data.Milissegundos())};
-    cupom->CupomAcbr().AcbrECF().ImprimeCheque(cheque.banco, cheque.valor, "", cheque.cidade, data, "");
+    cupom->CupomAcbr().AcbrECF().ImprimeCheque(cheque.banco, ValorDoCheque(cheque.valor), "", cheque.cidade, data, "");
   });
 }
 
