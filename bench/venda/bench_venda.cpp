@@ -86,10 +86,10 @@ int Dispositivo(const std::string& pasta, int vendas) {
     auto inicio = Relogio::now();
     ecf.AbreCupom("", "", "");
     for (int i = 1; i <= itensPorVenda; ++i)
-      ecf.VendeItem("P" + std::to_string(i), "PRODUTO " + std::to_string(i), i % 2 ? "1800" : "FF", 1, 1.5, 0, "UN",
-                    "$");
-    ecf.SubtotalizaCupom(0, "");
-    ecf.EfetuaPagamento(forma->indice, itensPorVenda * 1.5, "", false);
+      ecf.VendeItem("P" + std::to_string(i), "PRODUTO " + std::to_string(i), i % 2 ? "1800" : "FF",
+                    Quantidade::DeEscalado(1000), PrecoUnitario::DeEscalado(1500), 0, "UN", "$");
+    ecf.SubtotalizaCupom(Dinheiro{}, "");
+    ecf.EfetuaPagamento(forma->indice, Dinheiro::DeCentavos(150) * itensPorVenda, "", false);
     ecf.FechaCupom("");
     ecf.PulaLinhas(3);
     tempos.push_back(Ms(Relogio::now() - inicio));

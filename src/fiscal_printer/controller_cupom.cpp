@@ -1,7 +1,6 @@
 #include "fiscal_printer/controller_cupom.h"
 #include "platform/base/texto.h"
 
-#include <cmath>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -31,8 +30,6 @@ std::shared_ptr<TControllerCupom>& ControladorProcesso() {
   static std::shared_ptr<TControllerCupom> controlador;
   return controlador;
 }
-
-int64_t DecimosDeMilesimo(double valor) { return std::llround(valor * 10000.0); }
 
 std::string Maiusculo(std::string texto) {
   for (char& c : texto) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -126,7 +123,7 @@ std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std:
   r.FEmpresa = pEmpresa;
   try {
     r.FNrSerie = CupomAcbr_->InformacaoECF().NrSerie;
-    r.FTotalCupom = 0;
+    r.FTotalCupom = Dinheiro{};
     r.FErroCupom = false;
     // The journal exists before the coupon opens: a run killed while it opens
     // still leaves the sale to be cancelled, not forgotten.
@@ -147,11 +144,13 @@ std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std:
           item.FICMS.empty() ? CupomAcbr_->Equipamento().ICMSPadrao : NormalizaAliquota(item.FICMS);
       // A sale on a printer that is not connected must stop here, not print nothing.
       ExigirStatusOk(CupomAcbr_->VendeItem(item.FCodigo, item.FDescricao, aliquota, item.FQuantidade,
-                                           item.FValor, item.FDesconto, item.FUnidade, "$"),
+                                           item.FValor, item.FDesconto.Centavos(), item.FUnidade, "$"),
                      "Vender item");
       TItensRetorno retorno;
       retorno.FCodITVenda = item.FCodITVenda;
-      retorno.FPercICMS = LerNumeroAliquota(aliquota).value_or(0) / 100.0;
+      // The rate key is the rate in hundredths ("1800" is 18 %); a letter
+      // code ("FF") has none.
+      retorno.FPercICMS = AliquotaPercentual::DeEscalado(LerEscaladoLivre(aliquota, 0).value_or(0));
       retorno.FCodICMSECF = CupomAcbr_->Equipamento().RetornaCodAli(aliquota);
       // One line per item, on disk before the next item prints.
       AnexarDiario(pendente, {{"+", "itens"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(retorno))}});
@@ -213,21 +212,22 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& cha
   try {
     auto& ecf = *CupomAcbr_;
     ecf.SubtotalizaCupom(Cupom.FValorDescAcresc, "");
-    int64_t troco = DecimosDeMilesimo(Cupom.FValorTroco);
+    // Only the first cash payment carries the change.
+    bool trocoPendente = !Cupom.FValorTroco.Zero();
     for (auto& pagamento : Cupom.FFormaPagamento) {
       if (pagamento.FCodMoedaECF.empty()) pagamento.FCodMoedaECF = IndiceForma(ecf, pagamento.FDescricaoMoeda);
-      double valor = pagamento.FValor;
-      if (troco != 0 && Maiusculo(pagamento.FDescricaoMoeda).substr(0, 8) == "DINHEIRO") {
+      Dinheiro valor = pagamento.FValor;
+      if (trocoPendente && Maiusculo(pagamento.FDescricaoMoeda).substr(0, 8) == "DINHEIRO") {
         valor += Cupom.FValorTroco;
-        troco = 0;
+        trocoPendente = false;
       }
       ExigirStatusOk(ecf.EfetuaPagamento(pagamento.FCodMoedaECF, valor, "", false), "Efetuar pagamento");
     }
-    int64_t subtotal = DecimosDeMilesimo(ecf.SubTotal());
-    int64_t pago = DecimosDeMilesimo(ecf.TotalPago() - Cupom.FValorTroco);
+    const Dinheiro subtotal = ecf.SubTotal();
+    const Dinheiro pago = ecf.TotalPago() - Cupom.FValorTroco;
     if (subtotal != pago)
-      throw EZandrino("Valor SubTotal: " + TextoNumeroGeral(subtotal / 10000.0) +
-                      " Valor Total Pago: " + TextoNumeroGeral(pago / 10000.0) + "\r\nFavor Reimprimir o Cupom!");
+      throw EZandrino("Valor SubTotal: " + TextoNumeroGeral(subtotal) + " Valor Total Pago: " +
+                      TextoNumeroGeral(pago) + "\r\nFavor Reimprimir o Cupom!");
 
     int cartao = 1;
     for (auto& pagamento : Cupom.FFormaPagamento) {
@@ -318,10 +318,10 @@ std::string TControllerCupom::Estado() {
 std::string TControllerCupom::Numcupom() {
   return Repassar([&](TCupomACBR& ecf) { return ecf.Numcupom(); });
 }
-std::string TControllerCupom::Sangria(double Valor, const std::string& Obs) {
+std::string TControllerCupom::Sangria(Dinheiro Valor, const std::string& Obs) {
   return Repassar([&](TCupomACBR& ecf) { return ecf.Sangria(Valor, Obs); });
 }
-std::string TControllerCupom::Suprimento(double Valor, const std::string& Obs) {
+std::string TControllerCupom::Suprimento(Dinheiro Valor, const std::string& Obs) {
   return Repassar([&](TCupomACBR& ecf) { return ecf.Suprimento(Valor, Obs); });
 }
 std::string TControllerCupom::FechaRelatorio() {

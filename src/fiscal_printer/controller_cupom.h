@@ -89,8 +89,8 @@ class TControllerCupom {
   std::string CancelaCupom();
   std::string Estado();
   std::string Numcupom();
-  std::string Sangria(double Valor, const std::string& Obs);
-  std::string Suprimento(double Valor, const std::string& Obs);
+  std::string Sangria(Dinheiro Valor, const std::string& Obs);
+  std::string Suprimento(Dinheiro Valor, const std::string& Obs);
   std::string FechaRelatorio();
   std::string RelatorioGerencial(const std::vector<std::string>& Relatorio, int Vias);
   std::string LinhaRelatorioGerencial(const std::string& Linha);

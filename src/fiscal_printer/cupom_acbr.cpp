@@ -27,25 +27,19 @@ using registros_ecf::Zeros;
 
 // --- text and date helpers ------------------------------------------------------
 
-std::string TextoValorZ(double valor) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.4f", valor);
-  std::string s = buf;
-  if (s == "-0.0000") s = "0.0000";
+std::string TextoValorZ(int64_t valor, int casas) {
+  std::string s = FormatarEscalado(valor, casas, Separador::Virgula);
   // Keep at least two decimals, drop further trailing zeros.
-  while (s.size() > 3 && s[s.size() - 3] != '.' && s.back() == '0') s.pop_back();
-  for (auto& c : s)
-    if (c == '.') c = ',';
+  while (s.size() > 3 && s[s.size() - 3] != ',' && s.back() == '0') s.pop_back();
   return s;
 }
 
-std::string TextoNumeroGeral(double valor) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", valor);
-  std::string s = buf;
-  if (s == "-0") s = "0";
-  for (auto& c : s)
-    if (c == '.') c = ',';
+std::string TextoNumeroGeral(int64_t valor, int casas) {
+  std::string s = FormatarEscalado(valor, casas, Separador::Virgula);
+  if (casas > 0) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == ',') s.pop_back();
+  }
   return s;
 }
 
@@ -168,7 +162,7 @@ std::string TCupomACBR::ConectaECF() {
     ecf_.DefinirIgnorarErroSemPapel(false);
     ecf_.CarregaAliquotas();
     for (const auto& a : ecf_.Aliquotas()) {
-      std::string chave = ChaveAliquota(a.aliquota);
+      std::string chave = ChaveAliquota(a.aliquotaCentesimos);
       equipamento_->AddAliquota(chave, Zeros(a.sequencia, 2) + "T" + chave);
     }
     equipamento_->AddAliquota("II", "I1");
@@ -232,9 +226,9 @@ std::string TCupomACBR::AbreCupom(const std::string& cpfCnpj, const std::string&
 }
 
 std::string TCupomACBR::VendeItem(const std::string& codigo, const std::string& descricao,
-                                  const std::string& aliquotaICMS, double qtd, double valorUnitario,
-                                  double descontoPorc, const std::string& unidade,
-                                  const std::string& tipoDescontoAcrescimo) {
+                                  const std::string& aliquotaICMS, Quantidade qtd,
+                                  PrecoUnitario valorUnitario, int64_t descontoAcrescimo,
+                                  const std::string& unidade, const std::string& tipoDescontoAcrescimo) {
   std::lock_guard lock(guarda_);
   TResultImpressora<bool> r;
   if (!ativo_) {
@@ -243,13 +237,13 @@ std::string TCupomACBR::VendeItem(const std::string& codigo, const std::string& 
   }
   std::string aliquota = aliquotaICMS;
   if (aliquota.size() == 4) aliquota.insert(2, ",");  // rate key 1800 -> 18,00
-  ecf_.VendeItem(codigo, descricao, aliquota, qtd, valorUnitario, descontoPorc, unidade, tipoDescontoAcrescimo, "D",
-                 -1);
+  ecf_.VendeItem(codigo, descricao, aliquota, qtd.Escalado(), valorUnitario.Escalado(), descontoAcrescimo, unidade,
+                 tipoDescontoAcrescimo, "D", -1);
   r.FValor = true;
   return r.RetornaJson();
 }
 
-bool TCupomACBR::SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) {
+bool TCupomACBR::SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape) {
   std::lock_guard lock(guarda_);
   if (!ativo_) return false;
   try {
@@ -261,7 +255,7 @@ bool TCupomACBR::SubtotalizaCupom(double descontoAcrescimo, const std::string& m
   }
 }
 
-std::string TCupomACBR::EfetuaPagamento(const std::string& codFormaPagto, double valor,
+std::string TCupomACBR::EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor,
                                         const std::string& observacao, bool imprimeVinculado) {
   std::lock_guard lock(guarda_);
   TResultImpressora<bool> r;
@@ -286,14 +280,14 @@ bool TCupomACBR::FechaCupom(const std::string& observacao) {
   }
 }
 
-double TCupomACBR::SubTotal() {
+Dinheiro TCupomACBR::SubTotal() {
   std::lock_guard lock(guarda_);
-  return ativo_ ? ecf_.Subtotal() : 0;
+  return ativo_ ? ecf_.Subtotal() : Dinheiro{};
 }
 
-double TCupomACBR::TotalPago() {
+Dinheiro TCupomACBR::TotalPago() {
   std::lock_guard lock(guarda_);
-  return ativo_ ? ecf_.TotalPago() : 0;
+  return ativo_ ? ecf_.TotalPago() : Dinheiro{};
 }
 
 std::optional<FormaPagamentoECF> TCupomACBR::BuscaFormaPagamentoDescricao(const std::string& descricao) {

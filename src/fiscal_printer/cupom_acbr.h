@@ -60,15 +60,17 @@ class TCupomACBR {
   // --- the coupon cycle (raises) ---
   // Opens the coupon and answers its COO.
   std::string AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco);
+  // `descontoAcrescimo` in hundredths: cents when the type is "$",
+  // hundredths of a percent when it is "%".
   std::string VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquotaICMS,
-                        double qtd, double valorUnitario, double descontoPorc, const std::string& unidade,
-                        const std::string& tipoDescontoAcrescimo);
-  bool SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape);
-  std::string EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+                        Quantidade qtd, PrecoUnitario valorUnitario, int64_t descontoAcrescimo,
+                        const std::string& unidade, const std::string& tipoDescontoAcrescimo);
+  bool SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape);
+  std::string EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                               bool imprimeVinculado);
   bool FechaCupom(const std::string& observacao);
-  double SubTotal();
-  double TotalPago();
+  Dinheiro SubTotal();
+  Dinheiro TotalPago();
   // Prefix search by description (trailing blanks removed, case ignored).
   std::optional<FormaPagamentoECF> BuscaFormaPagamentoDescricao(const std::string& descricao);
   std::string CancelaCupom();
@@ -120,7 +122,7 @@ class TCupomACBR {
   std::string PreparaTEF();
   std::string CorrigeEstadoErro(bool reducaoZ);
   std::string CancelaItemVendido(int numItem);
-  std::string ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+  std::string ImprimeCheque(const std::string& banco, Dinheiro valor, const std::string& favorecido,
                             const std::string& cidade, const TDataHora& data, const std::string& observacao);
   std::string CancelaImpressaoCheque();
   std::string IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
@@ -135,15 +137,15 @@ class TCupomACBR {
   std::string RelatorioGerencial(const std::vector<std::string>& relatorio, int vias);
   // Finds the report by title, programming it when the ECF lacks it.
   std::string ProgramaRelatorioGerencial(const std::string& titulo);
-  std::string AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor);
+  std::string AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor);
   std::string LinhaCupomVinculado(const std::string& linha);
-  std::string CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+  std::string CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                              const std::vector<std::string>& relatorio, int vias);
 
   // --- non-fiscal receipts ---
   std::string AbreNaoFiscal(const std::string& cpfCnpj);
   std::string SubtotalizaNaoFiscal();
-  std::string EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+  std::string EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor,
                                        const std::string& observacao, bool imprimeVinculado);
   std::string FechaNaoFiscal(const std::string& observacao);
   std::string CancelaNaoFiscal();
@@ -151,18 +153,19 @@ class TCupomACBR {
   // out are not blocked. True when one was cancelled; never raises.
   bool CancelaNaoFiscalAberto();
   // Raises: log and re-raise.
-  void RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& obs);
+  void RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& obs);
   // Raises when not connected or not found; answers the index.
   std::string AchaCNFDescricao(const std::string& descricao);
-  std::string Sangria(double valor, const std::string& obs);
-  std::string Suprimento(double valor, const std::string& obs);
+  std::string Sangria(Dinheiro valor, const std::string& obs);
+  std::string Suprimento(Dinheiro valor, const std::string& obs);
   std::string TestaPodeAbrirCupom();
 
   // --- tables ---
   std::string Aliquotas();
   std::string LerTotaisAliquota();
-  std::string ProgramaAliquota(double aliq, char tipo);
-  std::string AchaIcmsAliquota(double aliq, char tipo);
+  // Rates in hundredths of a percent (1800 is 18,00 %).
+  std::string ProgramaAliquota(int64_t aliquotaCentesimos, char tipo);
+  std::string AchaIcmsAliquota(int64_t aliquotaCentesimos, char tipo);
   std::string FormasPagamento();
   std::string LerTotaisFormaPagamento();
   std::string ProgramaFormaPagamento(const std::string& descricao, bool vinc);
@@ -220,10 +223,13 @@ class TCupomACBR {
 };
 
 // Amount text of the Z record: two to four decimals, decimal comma, no
-// thousands separator (1234,50; 0,1234).
-std::string TextoValorZ(double valor);
-// General number format with a decimal comma (150,5; 10).
-std::string TextoNumeroGeral(double valor);
+// thousands separator (1234,50; 0,1234), from `valor` units of 10^-casas
+// (casas 2 to 4: (123450, 2) and (12345000, 4) are both 1234,50).
+std::string TextoValorZ(int64_t valor, int casas);
+inline std::string TextoValorZ(Dinheiro valor) { return TextoValorZ(valor.Centavos(), 2); }
+// General number format with a decimal comma, no trailing zeros (150,5; 10).
+std::string TextoNumeroGeral(int64_t valor, int casas);
+inline std::string TextoNumeroGeral(Dinheiro valor) { return TextoNumeroGeral(valor.Centavos(), 2); }
 // The ECF state text of a state number ("Livre", "Requer Z", ...).
 std::string TextoEstadoECF(EstadoECF estado);
 // Keeps the records E01 to E13 of an MFD file (Ato COTEP 17/04), CR LF ended.

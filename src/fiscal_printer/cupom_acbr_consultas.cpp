@@ -66,28 +66,28 @@ std::string TCupomACBR::DataHora() {
   return Status<TDataHoraLocal>([&] { return TDataHoraLocal(ParaDataHora(ecf_.DataHora())); });
 }
 std::string TCupomACBR::VendaBruta() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().vendaBruta; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().vendaBruta; });
 }
 std::string TCupomACBR::GrandeTotal() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().grandeTotal; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().grandeTotal; });
 }
 std::string TCupomACBR::TotalCancelamentos() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().cancelamentoICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().cancelamentoICMS; });
 }
 std::string TCupomACBR::TotalDescontos() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().descontoICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().descontoICMS; });
 }
 std::string TCupomACBR::TotalAcrescimos() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().acrescimoICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().acrescimoICMS; });
 }
 std::string TCupomACBR::TotalSubstituicaoTributaria() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().substituicaoTributariaICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().substituicaoTributariaICMS; });
 }
 std::string TCupomACBR::TotalNaoTributado() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().naoTributadoICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().naoTributadoICMS; });
 }
 std::string TCupomACBR::TotalIsencao() {
-  return Status<double>([&] { return ecf_.DadosReducaoZ().isentoICMS; });
+  return Status<Dinheiro>([&] { return ecf_.DadosReducaoZ().isentoICMS; });
 }
 std::string TCupomACBR::PoucoPapel() {
   return Status<bool>([&] { return ecf_.Flags().poucoPapel; });
@@ -125,14 +125,14 @@ std::string TCupomACBR::LerTotaisAliquota() {
     return ParaRegistros<TECFAliquota>(ecf_.Aliquotas());
   });
 }
-std::string TCupomACBR::ProgramaAliquota(double aliq, char tipo) {
+std::string TCupomACBR::ProgramaAliquota(int64_t aliquotaCentesimos, char tipo) {
   return Comando([&] {
-    ecf_.ProgramaAliquota(aliq, tipo);
+    ecf_.ProgramaAliquota(aliquotaCentesimos, tipo);
   });
 }
-std::string TCupomACBR::AchaIcmsAliquota(double aliq, char tipo) {
+std::string TCupomACBR::AchaIcmsAliquota(int64_t aliquotaCentesimos, char tipo) {
   return Status<std::optional<TECFAliquota>>([&]() -> std::optional<TECFAliquota> {
-    auto a = ecf_.AchaIcmsAliquota(aliq, tipo);
+    auto a = ecf_.AchaIcmsAliquota(aliquotaCentesimos, tipo);
     if (!a) return std::nullopt;
     return ParaRegistro(*a);
   });

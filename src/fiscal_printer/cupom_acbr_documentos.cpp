@@ -48,7 +48,7 @@ std::string TCupomACBR::CancelaItemVendido(int numItem) {
     ecf_.CancelaItemVendido(numItem);
   });
 }
-std::string TCupomACBR::ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+std::string TCupomACBR::ImprimeCheque(const std::string& banco, Dinheiro valor, const std::string& favorecido,
                                       const std::string& cidade, const TDataHora& data,
                                       const std::string& observacao) {
   return Comando([&] {
@@ -113,7 +113,7 @@ std::string TCupomACBR::ProgramaRelatorioGerencial(const std::string& titulo) {
   });
 }
 
-std::string TCupomACBR::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) {
+std::string TCupomACBR::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) {
   return StatusComPapel<bool>([&] {
     ecf_.AbreCupomVinculado(coo, codFormaPagto, valor);
     return true;
@@ -127,7 +127,7 @@ std::string TCupomACBR::LinhaCupomVinculado(const std::string& linha) {
   });
 }
 
-std::string TCupomACBR::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+std::string TCupomACBR::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                                        const std::vector<std::string>& relatorio, int vias) {
   return Comando([&] {
     ecf_.CupomVinculado(coo, codFormaPagto, valor, relatorio, vias);
@@ -143,10 +143,10 @@ std::string TCupomACBR::AbreNaoFiscal(const std::string& cpfCnpj) {
 }
 std::string TCupomACBR::SubtotalizaNaoFiscal() {
   return Comando([&] {
-    ecf_.SubtotalizaNaoFiscal(0);
+    ecf_.SubtotalizaNaoFiscal(Dinheiro{});
   });
 }
-std::string TCupomACBR::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+std::string TCupomACBR::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor,
                                                  const std::string& observacao, bool imprimeVinculado) {
   return Comando([&] {
     ecf_.EfetuaPagamentoNaoFiscal(codFormaPagto, valor, observacao, imprimeVinculado);
@@ -176,7 +176,7 @@ bool TCupomACBR::CancelaNaoFiscalAberto() {
   }
 }
 
-void TCupomACBR::RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& obs) {
+void TCupomACBR::RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& obs) {
   std::lock_guard lock(guarda_);
   try {
     ecf_.RegistraItemNaoFiscal(codCNF, valor, obs);
@@ -194,13 +194,13 @@ std::string TCupomACBR::AchaCNFDescricao(const std::string& descricao) {
   return cnf->indice;
 }
 
-std::string TCupomACBR::Sangria(double valor, const std::string& obs) {
+std::string TCupomACBR::Sangria(Dinheiro valor, const std::string& obs) {
   return Comando([&] {
     ecf_.Sangria(valor, obs, "SANGRIA", "DINHEIRO");
   });
 }
 
-std::string TCupomACBR::Suprimento(double valor, const std::string& obs) {
+std::string TCupomACBR::Suprimento(Dinheiro valor, const std::string& obs) {
   return Comando([&] {
     ecf_.Suprimento(valor, obs, "SUPRIMENTO", "DINHEIRO");
   });

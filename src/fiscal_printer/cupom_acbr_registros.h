@@ -16,7 +16,8 @@ inline std::string Zeros(int n, int largura) {
 }
 
 inline TECFAliquota ParaRegistro(const AliquotaECF& a) {
-  return {a.sequencia, a.indice, a.aliquota, std::string(1, a.tipo), a.total};
+  return {a.sequencia, a.indice, AliquotaPercentual::DeEscalado(a.aliquotaCentesimos), std::string(1, a.tipo),
+          a.total};
 }
 inline TECFFormaPagamento ParaRegistro(const FormaPagamentoECF& f) {
   return {f.indice, f.descricao, f.permiteVinculado, f.total};

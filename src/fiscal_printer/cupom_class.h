@@ -17,7 +17,7 @@ namespace zandrino {
 struct TFormaPagamento {
   std::string FIndice;
   std::string FDescricao;
-  double FValor = 0;
+  Dinheiro FValor;
 
   ZANDRINO_CAMPOS(TFormaPagamento, FIndice, FDescricao, FValor)
 };
@@ -25,7 +25,7 @@ struct TFormaPagamento {
 // A non-fiscal receipt request (gift card sale).
 struct TNaoFiscal {
   std::string FCNPJ;
-  double FValor = 0;
+  Dinheiro FValor;
   std::vector<TFormaPagamento> FFormaPagamento;
   std::string FObservacao;
   std::vector<std::string> FLista;
@@ -41,9 +41,9 @@ struct TDadosBaixa {
   std::string FnrCupom;
   std::string Fcodcli;
   std::string Fcodven;
-  double FvalPago = 0;
-  double FvalDesconto = 0;
-  double FvalJuros = 0;
+  Dinheiro FvalPago;
+  Dinheiro FvalDesconto;
+  Dinheiro FvalJuros;
   std::vector<std::string> Flista;  // [0] closing text; [1] a gerencial report (only with exactly two)
   std::string Fcnpj;
   std::string FdescMoeda;
@@ -52,7 +52,8 @@ struct TDadosBaixa {
                   Flista, Fcnpj, FdescMoeda)
 };
 
-// One entry of the Z record; amounts are text.
+// One entry of the Z record; amounts are text in the shop's format
+// ("1234,50", see TextoValorZ), which the back office reads as such.
 struct TDadosRedZ {
   std::string FCodigo;
   std::string FDescricao;

@@ -17,7 +17,7 @@ nlohmann::json ExigirStatusOk(const std::string& respostaJson, const std::string
 }
 
 void ImpressoraFiscalECF::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto,
-                                             double valor) {
+                                             Dinheiro valor) {
   ExigirStatusOk(ecf_.AbreCupomVinculado(coo, codFormaPagto, valor), "Abrir comprovante vinculado");
 }
 
@@ -33,7 +33,7 @@ void ImpressoraFiscalECF::AbreRelatorioGerencial(int indice) {
   ExigirStatusOk(ecf_.AbreRelatorioGerencial(indice), "Abrir relatório gerencial");
 }
 
-void ImpressoraFiscalECF::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+void ImpressoraFiscalECF::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                                          const std::vector<std::string>& linhas, int vias) {
   ExigirStatusOk(ecf_.CupomVinculado(coo, codFormaPagto, valor, linhas, vias), "Comprovante vinculado");
 }

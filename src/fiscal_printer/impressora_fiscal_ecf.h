@@ -13,12 +13,12 @@ class ImpressoraFiscalECF : public IImpressoraFiscalTEF {
  public:
   explicit ImpressoraFiscalECF(TCupomACBR& ecf) : ecf_(ecf) {}
 
-  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) override;
+  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) override;
   // One line of the open linked receipt or report (the device takes both).
   void LinhaRelatorioGerencial(const std::string& linha) override;
   void FechaRelatorio() override;
   void AbreRelatorioGerencial(int indice) override;
-  void CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+  void CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                       const std::vector<std::string>& linhas, int vias) override;
   std::string Estado() override;
   bool PoucoPapel() override;

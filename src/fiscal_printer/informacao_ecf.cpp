@@ -1,8 +1,6 @@
 #include "fiscal_printer/informacao_ecf.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -21,31 +19,25 @@ std::string TEquipamento::RetornaCodAli(const std::string& aliquota) const {
   return "";
 }
 
-std::string ChaveAliquota(double aliquota) {
+std::string ChaveAliquota(int64_t aliquotaCentesimos) {
   // "#,##0.00" in the shop's locale without its separators is simply the
   // hundredths; rates of 100 % or more keep all their digits.
-  long long centesimos = std::llround(aliquota * 100.0);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld", centesimos < 0 ? -centesimos : centesimos);
-  return centesimos < 0 ? "-" + std::string(buf) : std::string(buf);
+  std::string digitos = FormatarEscalado(aliquotaCentesimos < 0 ? -aliquotaCentesimos : aliquotaCentesimos, 0,
+                                         Separador::Virgula);
+  if (digitos.size() < 4) digitos.insert(0, 4 - digitos.size(), '0');
+  return aliquotaCentesimos < 0 ? "-" + digitos : digitos;
 }
 
-std::optional<double> LerNumeroAliquota(const std::string& texto) {
+std::optional<int64_t> LerAliquota(const std::string& texto) {
   std::string t;
-  for (char c : texto) {
-    if (c == ' ') continue;
-    t += c == ',' ? '.' : c;
-  }
-  if (t.empty()) return std::nullopt;
-  char* fim = nullptr;
-  double v = std::strtod(t.c_str(), &fim);
-  if (fim == t.c_str() || *fim != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
+  for (char c : texto)
+    if (c != ' ') t += c;
+  return LerEscaladoLivre(t, 2);
 }
 
 std::string NormalizaAliquota(const std::string& texto) {
-  auto numero = LerNumeroAliquota(texto);
-  if (numero && *numero > 0) return ChaveAliquota(*numero);
+  auto centesimos = LerAliquota(texto);
+  if (centesimos && *centesimos > 0) return ChaveAliquota(*centesimos);
   return texto;
 }
 

@@ -39,13 +39,16 @@ struct TInformacaoECF {
   std::string NrSerie;
 };
 
-// The rate key: the rate with two decimals, no separators, left-padded with
-// "0" to four characters (18 -> "1800", 7 -> "0700", 7,5 -> "0750").
-std::string ChaveAliquota(double aliquota);
+// The rate key of a rate in hundredths of a percent: the hundredths without
+// separators, left-padded with "0" to four characters (1800 -> "1800",
+// 700 -> "0700", 750 -> "0750"). It names the rate the same way under any
+// locale.
+std::string ChaveAliquota(int64_t aliquotaCentesimos);
 
-// A rate typed by a person or the web page ("18", "7,5", "7.5") as a number;
-// empty when the text is not a number.
-std::optional<double> LerNumeroAliquota(const std::string& texto);
+// A rate typed by a person or the web page ("18", "7,5", "7.5", " 12 ") in
+// hundredths of a percent, places past the second rounded half up; empty
+// when the text is not a number.
+std::optional<int64_t> LerAliquota(const std::string& texto);
 
 // What the window and the coupon controller send to the printer for a typed
 // rate: the rate key when it is a number above zero, else the text unchanged

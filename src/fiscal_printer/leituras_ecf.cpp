@@ -1,7 +1,6 @@
 // Readings, the Z reduction and the fiscal files of the ECF wrapper: what the
 // PAF-ECF rules ask of a point-of-sale program at the end of the day.
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <sstream>
@@ -44,6 +43,19 @@ std::string Hora(const TDataHora& d) {
 TDataHora SomenteData(const TDataHora& d) {
   TPartesDataHora p = d.Partes();
   return TDataHora::DeComponentes(p.Ano, p.Mes, p.Dia);
+}
+
+// The MP-4200 answers a rate's tax instead of its base: the base is the tax
+// divided by the rate, in ten-thousandths of a real (the amount text's
+// precision), rounded half up; 0 when either is not above zero.
+int64_t BaseDoImpostoMP4200(Dinheiro imposto, int64_t aliquotaCentesimos) {
+  if (imposto.Centavos() <= 0 || aliquotaCentesimos <= 0) return 0;
+  // (cents / 100) / (hundredths / 10000) reais = cents * 100 / hundredths
+  // reais = cents * 10^6 / hundredths ten-thousandths.
+  const __int128 dividendo = static_cast<__int128>(imposto.Centavos()) * 1'000'000;
+  __int128 base = dividendo / aliquotaCentesimos;
+  if ((dividendo % aliquotaCentesimos) * 2 >= aliquotaCentesimos) ++base;
+  return static_cast<int64_t>(base);
 }
 
 std::string PastaPAF() {
@@ -112,7 +124,7 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
     reg.AddDadosEcf("12", "Valor Acumulado neste Totalizador da Redução Z", TextoValorZ(antes.vendaBruta));
     reg.AddDadosEcf("13", "Parâm. ECF incidência desc. itens sujeitos ISSQN", info.ParamDescontoISSQN ? "S" : "N");
 
-    const std::pair<const char*, double> fixos[] = {
+    const std::pair<const char*, Dinheiro> fixos[] = {
         {"I1", antes.isentoICMS},         {"N1", antes.naoTributadoICMS},
         {"F1", antes.substituicaoTributariaICMS}, {"IS1", antes.isentoISSQN},
         {"NS1", antes.naoTributadoISSQN}, {"FS1", antes.substituicaoTributariaISSQN},
@@ -126,18 +138,16 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
       if (a.tipo == 'S') {
         char seq[8];
         std::snprintf(seq, sizeof seq, "%02d", a.sequencia);
-        reg.AddImposto(seq + std::string(1, a.tipo) + TextoValorZ(a.aliquota), "Aliquota " + TextoValorZ(a.aliquota),
-                       TextoValorZ(a.total));
+        const std::string taxa = TextoValorZ(a.aliquotaCentesimos, 2);
+        reg.AddImposto(seq + std::string(1, a.tipo) + taxa, "Aliquota " + taxa, TextoValorZ(a.total));
       }
     const bool mp4200 = info.ModeloImpressora.find("MP-4200") != std::string::npos;
     for (const auto& a : antes.aliquotas)
       if (a.tipo == 'T') {
-        double valor = a.total;
-        // The MP-4200 answers the tax amount instead of the base: the base
-        // is brought back from the rate.
-        if (mp4200) valor = (a.aliquota > 0 && a.total > 0) ? a.total / (a.aliquota / 100.0) : 0;
-        reg.AddImposto(equipamento_->RetornaCodAli(ChaveAliquota(a.aliquota)), TextoValorZ(a.aliquota),
-                       TextoValorZ(valor));
+        const std::string valor = mp4200 ? TextoValorZ(BaseDoImpostoMP4200(a.total, a.aliquotaCentesimos), 4)
+                                         : TextoValorZ(a.total);
+        reg.AddImposto(equipamento_->RetornaCodAli(ChaveAliquota(a.aliquotaCentesimos)),
+                       TextoValorZ(a.aliquotaCentesimos, 2), valor);
       }
     for (const auto& f : antes.formasPagamento) reg.AddPagamento(f.indice, f.descricao, TextoNumeroGeral(f.total));
     reg.AddPagamento("TR", "Troco", TextoNumeroGeral(antes.totalTroco));
@@ -152,14 +162,14 @@ std::string TCupomACBR::ReducaoZ(const std::string& pEmpresa, const TDataHora& d
       DadosReducaoZECF ultima = ecf_.DadosUltimaReducaoZ();
       for (const auto& a : ultima.aliquotas) {
         if (a.tipo != 'T') continue;
-        std::string codigo = equipamento_->RetornaCodAli(ChaveAliquota(a.aliquota));
+        std::string codigo = equipamento_->RetornaCodAli(ChaveAliquota(a.aliquotaCentesimos));
         int i = TDadosReducaoZ::RetornaIndex(reg.FImpostos, codigo);
         if (i < 0) continue;
-        // Compared in ten-thousandths (the amount texts' precision), so a
-        // difference of exactly 0,30 is not lost to binary rounding.
-        long long diferenca = std::llround((NumeroLocal(reg.FImpostos[i].FValor).value_or(0) - a.total) * 10000.0);
+        // Compared in ten-thousandths (the amount texts' precision), exactly.
+        const int64_t antes = LerEscalado(reg.FImpostos[i].FValor, 4, Separador::Virgula).value_or(0);
+        const int64_t diferenca = antes - a.total.Centavos() * 100;
         if (diferenca >= -3000 && diferenca <= 3000)
-          reg.FImpostos[i] = {codigo, TextoValorZ(a.aliquota), TextoValorZ(a.total)};
+          reg.FImpostos[i] = {codigo, TextoValorZ(a.aliquotaCentesimos, 2), TextoValorZ(a.total)};
       }
       movimento = ultima.dataMovimento;
     } catch (const std::exception&) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/json/mapeador.h"
+#include "host/sale/decimal_fixo.h"
 
 namespace zandrino {
 
@@ -32,9 +33,9 @@ struct TResultImpressora {
 struct TECFAliquota {
   int32_t FSequencia = 0;
   std::string FIndice;
-  double FAliquota = 0;
+  AliquotaPercentual FAliquota;
   std::string FTipo;
-  double FTotal = 0;
+  Dinheiro FTotal;
   ZANDRINO_CAMPOS(TECFAliquota, FSequencia, FIndice, FAliquota, FTipo, FTotal)
 };
 
@@ -42,7 +43,7 @@ struct TECFFormaPagamento {
   std::string FIndice;
   std::string FDescricao;
   bool FPermiteVinculado = false;
-  double FTotal = 0;
+  Dinheiro FTotal;
   ZANDRINO_CAMPOS(TECFFormaPagamento, FIndice, FDescricao, FPermiteVinculado, FTotal)
 };
 
@@ -50,7 +51,7 @@ struct TECFComprovanteNaoFiscal {
   std::string FIndice;
   std::string FDescricao;
   std::string FFormaPagamento;
-  double FTotal = 0;
+  Dinheiro FTotal;
   int32_t FContador = 0;
   ZANDRINO_CAMPOS(TECFComprovanteNaoFiscal, FIndice, FDescricao, FFormaPagamento, FTotal, FContador)
 };

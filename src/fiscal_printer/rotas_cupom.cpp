@@ -29,6 +29,7 @@
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/data_local.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 namespace {
@@ -194,11 +195,14 @@ void CaixaRoute(Requisicao& requisicao, Resposta& resposta, bool sangria) {
   ExecutarProtegido(
       requisicao, resposta,
       [&] {
-        auto valor = NumeroLocal(requisicao.Parametro("VALOR"));
+        // The shop's format: a decimal comma ("12,50"). A dot is a thousands
+        // mark there, so "1.234" is refused rather than read as 1,23.
+        auto valor = LerEscalado(requisicao.Parametro("VALOR"), 2, Separador::Virgula);
         if (!requisicao.TemParametro("VALOR") || !valor)
           throw EZandrino("'" + requisicao.Parametro("VALOR") + "' is not a valid floating point value");
         auto controlador = Controlador();
-        resposta.Enviar(sangria ? controlador->Sangria(*valor, "") : controlador->Suprimento(*valor, ""));
+        const Dinheiro quantia = Dinheiro::DeCentavos(*valor);
+        resposta.Enviar(sangria ? controlador->Sangria(quantia, "") : controlador->Suprimento(quantia, ""));
       },
       sangria ? "Erro ao realizar sangria" : "Erro ao realizar suprimento");
 }

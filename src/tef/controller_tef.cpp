@@ -59,12 +59,10 @@ std::string PastaDasConfiguracoes(std::string pasta) {
 
 // Delphi's general number format in the shop's locale: no trailing zeros,
 // decimal comma (10,5; 100).
-std::string FormatoGeral(double valor) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.15g", valor);
-  std::string s = texto;
-  for (char& c : s)
-    if (c == '.') c = ',';
+std::string FormatoGeral(Dinheiro valor) {
+  std::string s = FormatarDinheiro(valor, Separador::Virgula);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == ',') s.pop_back();
   return s;
 }
 
@@ -319,7 +317,7 @@ void TControllerTEF::AoImprimirVia(TipoRelatorioTEF tipo, const std::vector<std:
 }
 
 std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& pNumeroCupom,
-                                                             const std::string& CodMoedaECF, double pValor,
+                                                             const std::string& CodMoedaECF, Dinheiro pValor,
                                                              int pNumParcela, TTipoCartao pTipoCartao,
                                                              int QtdeCartao, const std::string& venda) {
   std::lock_guard lock(guarda_);
@@ -410,7 +408,7 @@ bool TControllerTEF::ImprimirLinhaFiscal(IImpressoraFiscalTEF& ecf, const std::s
 
 bool TControllerTEF::ImprimirComprovante(const std::string& pNumeroCupom,
                                          const std::string& pCodMoedaPagto,
-                                         const std::string& pComprovante, double pValor,
+                                         const std::string& pComprovante, Dinheiro pValor,
                                          IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar,
                                          bool pReimpressao, bool pADM, const std::string& venda) {
   std::lock_guard lock(guarda_);
@@ -520,24 +518,24 @@ void TControllerTEF::ImprimirTextoWindows(const std::string& texto, bool pADM,
 void TControllerTEF::ImprimirReciboArquivo(const std::string& arquivo, bool pCancelar,
                                            bool pReimpressao, bool pADM) {
   Componente().CarregarResposta(arquivo);
-  ImprimirComprovante("0", "", "", 0, nullptr, pCancelar, pReimpressao, pADM);
+  ImprimirComprovante("0", "", "", Dinheiro{}, nullptr, pCancelar, pReimpressao, pADM);
   dep_.esperar(5000);
   std::error_code ignorado;
   fs::remove(arquivo, ignorado);
 }
 
 std::string TControllerTEF::TextoFinal(const std::string& pRede, const std::string& pNsu,
-                                       double pValorTotal) {
+                                       Dinheiro pValorTotal) {
   std::string texto = "Última Transação TEF Cancelada\nRede: " + pRede + "\n";
   if (!pNsu.empty()) texto += "NSU: " + pNsu + "\n";
-  if (pValorTotal > 0) texto += "Valor: " + FormatoGeral(pValorTotal);
+  if (pValorTotal > Dinheiro{}) texto += "Valor: " + FormatoGeral(pValorTotal);
   return texto;
 }
 
 // Keyboard and mouse are never blocked on this system, so the unblocking that
 // precedes cancellations has nothing to undo.
 std::string TControllerTEF::EnviarCNC(const std::string& pRede, const std::string& pNsu,
-                                      const std::string&, const std::string&, double pValorTotal,
+                                      const std::string&, const std::string&, Dinheiro pValorTotal,
                                       bool bMsgTranNaoEfetuada) {
   std::lock_guard lock(guarda_);
   std::string texto =
@@ -556,7 +554,7 @@ std::string TControllerTEF::EnviarCNC(const std::string& pRede, const std::strin
 
 std::string TControllerTEF::EnviarNCN(const std::string& pRede, const std::string& pNsu,
                                       const std::string& pFinalizado,
-                                      const std::string& pNumeroCupom, double pValorTotal,
+                                      const std::string& pNumeroCupom, Dinheiro pValorTotal,
                                       bool bMsgTranNaoEfetuada) {
   std::lock_guard lock(guarda_);
   std::string texto =

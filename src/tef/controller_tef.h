@@ -68,7 +68,7 @@ class TControllerTEF : public IPagamentosTEF {
   // it was declined. Raises the manager's message when the operator chose
   // to stop the sale.
   std::optional<TRespostaTEF> SolicitaVendaTEF(const std::string& pNumeroCupom, const std::string& CodMoedaECF,
-                                               double pValor, int pNumParcela, TTipoCartao pTipoCartao,
+                                               Dinheiro pValor, int pNumParcela, TTipoCartao pTipoCartao,
                                                int QtdeCartao, const std::string& venda) override;
   // Confirms the pending cards of that sale only; true.
   bool EnviarCNF(const std::string& pNumeroCupom, const std::string& venda) override;
@@ -78,18 +78,18 @@ class TControllerTEF : public IPagamentosTEF {
   // Prints a card receipt on the fiscal printer when one is given, else on
   // the receipt printer of the settings; true when every copy printed.
   bool ImprimirComprovante(const std::string& pNumeroCupom, const std::string& pCodMoedaPagto,
-                           const std::string& pComprovante, double pValor,
+                           const std::string& pComprovante, Dinheiro pValor,
                            IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar = false,
                            bool pReimpressao = false, bool pADM = false,
                            const std::string& venda = {}) override;
   // Cancels an approved card transaction; the text for the operator.
   std::string EnviarCNC(const std::string& pRede, const std::string& pNsu,
                         const std::string& pFinalizado, const std::string& pNumeroCupom,
-                        double pValorTotal, bool bMsgTranNaoEfetuada);
+                        Dinheiro pValorTotal, bool bMsgTranNaoEfetuada);
   // Undoes a transaction that was not confirmed; the text for the operator.
   std::string EnviarNCN(const std::string& pRede, const std::string& pNsu,
                         const std::string& pFinalizado, const std::string& pNumeroCupom,
-                        double pValorTotal, bool bMsgTranNaoEfetuada);
+                        Dinheiro pValorTotal, bool bMsgTranNaoEfetuada);
   // The manager's administrative menu (with the PayGo receipt).
   void SolicitaAdm();
   // The administrative menu on the process's controller, without the receipt step.
@@ -126,7 +126,7 @@ class TControllerTEF : public IPagamentosTEF {
   void ImprimirTextoWindows(const std::string& texto, bool pADM, bool usarRespostaAtual);
   void ImprimirReciboArquivo(const std::string& arquivo, bool pCancelar, bool pReimpressao,
                              bool pADM);
-  std::string TextoFinal(const std::string& pRede, const std::string& pNsu, double pValorTotal);
+  std::string TextoFinal(const std::string& pRede, const std::string& pNsu, Dinheiro pValorTotal);
 
   mutable std::recursive_mutex guarda_;
   DependenciasTEF dep_;
@@ -140,7 +140,7 @@ class TControllerTEF : public IPagamentosTEF {
   std::string FViaTef;
   std::string FCodMoeda;
   std::string FNumeroCupom;
-  double FValorVenda = 0;
+  Dinheiro FValorVenda;
   // The sale whose receipt is printing: giving up undoes its cards only.
   std::string FVenda;
   std::unique_ptr<ITEF> FACBrTEF;

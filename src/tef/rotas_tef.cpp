@@ -4,9 +4,6 @@
 #include <chrono>
 #include <ctime>
 #include <optional>
-#include <clocale>
-#include <cmath>
-#include <cstdio>
 #include <thread>
 
 #include "host/sale/arquivos_venda.h"
@@ -21,8 +18,8 @@
 #include "host/operator/operador.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 #include "tef/controller_tef.h"
-#include "platform/base/texto.h"
 
 namespace zandrino {
 namespace {
@@ -33,28 +30,17 @@ constexpr const char* kInstabilidade =
     "Processo não realizado. Gerenciador do TEF pode estar com instabilidade ou não respondendo. Poderá "
     "ocorrer o estorno do pagamento.";
 
-// A value in the shop's number format (decimal comma); raises as the
-// conversion of an unreadable text does.
-double ValorLocal(const std::string& texto) {
-  auto valor = NumeroLocal(texto);
-  if (!valor) throw EZandrino("'" + texto + "' is not a valid floating point value");
-  return *valor;
+// An amount in the shop's number format (decimal comma; a dot is a
+// thousands mark there, so "1.234" is refused); raises as the conversion of
+// an unreadable text does.
+Dinheiro ValorLocal(const std::string& texto) {
+  auto centavos = LerEscalado(texto, 2, Separador::Virgula);
+  if (!centavos) throw EZandrino("'" + texto + "' is not a valid floating point value");
+  return Dinheiro::DeCentavos(*centavos);
 }
 
 // "#,##0.00" in the shop's format: 1.234,50.
-std::string Moeda(double valor) {
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.2f", std::fabs(valor));
-  std::string s = texto;
-  std::string inteiro = s.substr(0, s.find('.'));
-  std::string decimais = s.substr(s.find('.') + 1);
-  std::string agrupado;
-  for (size_t i = 0; i < inteiro.size(); ++i) {
-    if (i > 0 && (inteiro.size() - i) % 3 == 0) agrupado += '.';
-    agrupado += inteiro[i];
-  }
-  return (valor < 0 ? "-" : "") + agrupado + "," + decimais;
-}
+std::string Moeda(Dinheiro valor) { return FormatarDinheiro(valor, Separador::Virgula, '.'); }
 
 std::shared_ptr<TControllerTEF> Controlador() { return TControllerTEF::Processo(); }
 
@@ -91,7 +77,7 @@ void CancelarTEF(Requisicao& requisicao, Resposta& resposta) {
       resposta.Enviar(erro.what(), 400);
       return;
     }
-    double valor = 0;
+    Dinheiro valor;
     try {
       valor = ValorLocal(requisicao.Parametro("VALOR"));
     } catch (const std::exception&) {

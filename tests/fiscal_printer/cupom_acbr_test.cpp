@@ -48,11 +48,11 @@ TEST_F(CupomACBRTest, ComprovanteNaoFiscalQueFalhouECancelado) {
   Conectar();
   EXPECT_FALSE(ecf_->CancelaNaoFiscalAberto());  // nothing open
   ASSERT_EQ(json::parse(ecf_->AbreNaoFiscal(""))["status"], 0);
-  EXPECT_THROW(ecf_->RegistraItemNaoFiscal(ecf_->AchaCNFDescricao("RECEBIMENTO"), -5, ""), EECF);
+  EXPECT_THROW(ecf_->RegistraItemNaoFiscal(ecf_->AchaCNFDescricao("RECEBIMENTO"), Reais(-5), ""), EECF);
   EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Nao Fiscal");
   EXPECT_TRUE(ecf_->CancelaNaoFiscalAberto());
   EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Livre");
-  EXPECT_EQ(json::parse(ecf_->Sangria(1, ""))["status"], 0);
+  EXPECT_EQ(json::parse(ecf_->Sangria(Reais(1), ""))["status"], 0);
 }
 
 TEST_F(CupomACBRTest, ConexaoPorModelo) {
@@ -79,10 +79,10 @@ TEST_F(CupomACBRTest, ConexaoPorModelo) {
     if (!caso.ativo) {
       // Nothing reaches a device that is not connected.
       for (const std::string& resposta : {ecf->Estado(), ecf->Numcupom(), ecf->CancelaCupom(), ecf->LeituraX(),
-                                          ecf->Sangria(1, ""), ecf->Desativar()})
+                                          ecf->Sangria(Reais(1), ""), ecf->Desativar()})
         EXPECT_EQ(json::parse(resposta)["status"], 9) << resposta;
       EXPECT_EQ(json::parse(ecf->Colunas())["valor"], -1);
-      EXPECT_FALSE(ecf->SubtotalizaCupom(0, ""));
+      EXPECT_FALSE(ecf->SubtotalizaCupom(Dinheiro{}, ""));
     }
   }
 }
@@ -119,10 +119,36 @@ TEST_F(CupomACBRTest, MapaDeAliquotasDoECF) {
   }
 }
 
+TEST(ChaveAliquota, ChaveDosCentesimos) {
+  const std::pair<int64_t, const char*> casos[] = {{1800, "1800"}, {700, "0700"},   {750, "0750"},  {5, "0005"},
+                                                   {0, "0000"},    {12345, "12345"}, {-100, "-0100"}};
+  for (const auto& [centesimos, chave] : casos) {
+    SCOPED_TRACE(chave);
+    EXPECT_EQ(ChaveAliquota(centesimos), chave);
+  }
+}
+
+// Rates typed by people and sent by the web page, read the same under any
+// locale (the desktop's pt_BR writes "18,00"; the wire "18.00").
+TEST(ChaveAliquota, LeituraDaAliquotaDigitada) {
+  struct Caso {
+    const char* texto;
+    std::optional<int64_t> centesimos;
+  };
+  const Caso casos[] = {{"18", 1800},     {"18,00", 1800}, {"18.00", 1800}, {"7,5", 750},   {" 7 ,5 ", 750},
+                        {"0,125", 13},    {"-1", -100},    {"0", 0},         {"FF", std::nullopt},
+                        {"", std::nullopt}, {"1.234,5", std::nullopt}, {"1e1", std::nullopt}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.texto);
+    EXPECT_EQ(LerAliquota(caso.texto), caso.centesimos);
+  }
+}
+
 TEST(ChaveAliquota, NormalizacaoDaAliquotaDigitada) {
   const std::pair<const char*, const char*> casos[] = {{"18", "1800"}, {"7", "0700"}, {"7,5", "0750"},
                                                        {"12,00", "1200"}, {"FF", "FF"}, {"0", "0"},
-                                                       {"-1", "-1"},     {"", ""}};
+                                                       {"-1", "-1"},     {"", ""},     {"18.00", "1800"},
+                                                       {"7.25", "0725"}};
   for (const auto& [texto, esperado] : casos) {
     SCOPED_TRACE(texto);
     EXPECT_EQ(NormalizaAliquota(texto), esperado);
@@ -159,7 +185,7 @@ TEST_F(CupomACBRTest, ErrosDoCicloDoCupomNaoMudamAMemoriaFiscal) {
   Conectar();
   std::string antes = Memoria();
   try {
-    ecf_->VendeItem("1", "A", "1800", 1, 1, 0, "UN", "$");
+    ecf_->VendeItem("1", "A", "1800", Unidades(1), Preco(1), 0, "UN", "$");
     ADD_FAILURE();
   } catch (const EECF& e) {
     EXPECT_NE(std::string(e.what()).find("Cupom Fiscal não está aberto"), std::string::npos);
@@ -173,10 +199,10 @@ TEST_F(CupomACBRTest, ErrosDoCicloDoCupomNaoMudamAMemoriaFiscal) {
   } catch (const EZandrino& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Erro Abrir Cupom: ", 0), 0u) << e.what();
   }
-  ecf_->VendeItem("1", "A", "1800", 1, 10, 0, "UN", "$");
-  ecf_->SubtotalizaCupom(0, "");
+  ecf_->VendeItem("1", "A", "1800", Unidades(1), Preco(10), 0, "UN", "$");
+  ecf_->SubtotalizaCupom(Dinheiro{}, "");
   antes = Memoria();
-  EXPECT_THROW(ecf_->EfetuaPagamento("07", 10, "", false), EECF);  // no such payment form
+  EXPECT_THROW(ecf_->EfetuaPagamento("07", Reais(10), "", false), EECF);  // no such payment form
   EXPECT_THROW(ecf_->FechaCupom(""), EECF);                          // nothing paid yet
   EXPECT_EQ(Memoria(), antes);
   EXPECT_TRUE(Logou("Pagamento insuficiente"));
@@ -194,7 +220,7 @@ TEST_F(CupomACBRTest, CodigosDeStatusPorCaminho) {
       {"ok", [] {}, [&] { return ecf_->AbreGaveta(); }, 0},
       {"erro do ECF", [] {}, [&] { return ecf_->AbreRelatorioGerencial(9); }, 8},
       {"cancelar sem cupom", [] {}, [&] { return ecf_->CancelaCupom(); }, 8},
-      {"sem papel no vinculado", [&] { Papel("SEM"); }, [&] { return ecf_->AbreCupomVinculado("1", "03", 1); }, 2},
+      {"sem papel no vinculado", [&] { Papel("SEM"); }, [&] { return ecf_->AbreCupomVinculado("1", "03", Reais(1)); }, 2},
       {"sem papel no consumidor", [&] { Papel("SEM"); },
        [&] { return ecf_->IdentificaConsumidor("11144477735", "", ""); }, 2},
       {"sem papel sem tratamento proprio", [&] { Papel("SEM"); }, [&] { return ecf_->LeituraX(); }, 8},
@@ -226,7 +252,7 @@ TEST_F(CupomACBRTest, SemPapelAoAbrirOCupom) {
   ecf_->AbreCupom("", "", "");
   Papel("SEM");
   try {
-    ecf_->VendeItem("1", "A", "1800", 1, 1, 0, "UN", "$");
+    ecf_->VendeItem("1", "A", "1800", Unidades(1), Preco(1), 0, "UN", "$");
     ADD_FAILURE();
   } catch (const EECFSemPapel& e) {
     EXPECT_STREQ(e.what(), "Impressora sem papel!");
@@ -274,8 +300,8 @@ TEST_F(CupomACBRTest, MemoriaFiscalSobreviveAoReinicio) {
 
 TEST_F(CupomACBRTest, SangriaSuprimentoERelatorios) {
   Conectar();
-  EXPECT_EQ(json::parse(ecf_->Suprimento(100, "TROCO INICIAL"))["status"], 0);
-  EXPECT_EQ(json::parse(ecf_->Sangria(40, ""))["status"], 0);
+  EXPECT_EQ(json::parse(ecf_->Suprimento(Reais(100), "TROCO INICIAL"))["status"], 0);
+  EXPECT_EQ(json::parse(ecf_->Sangria(Reais(40), ""))["status"], 0);
   json formas = json::parse(ecf_->LerTotaisFormaPagamento());
   EXPECT_DOUBLE_EQ(formas["valor"][0]["total"].get<double>(), 60.0);
   EXPECT_EQ(ecf_->AchaCNFDescricao("RECEB"), "03");

@@ -18,6 +18,11 @@ namespace zandrino {
 
 // The wrapper over a virtual printer in a folder of its own under the test's
 // program folder; error-log entries are kept in memory.
+// Whole amounts for the wrapper's exact parameters.
+inline Dinheiro Reais(int64_t reais) { return Dinheiro::DeCentavos(reais * 100); }
+inline Quantidade Unidades(int64_t n) { return Quantidade::DeEscalado(n * 1000); }
+inline PrecoUnitario Preco(int64_t reais) { return PrecoUnitario::DeEscalado(reais * 1000); }
+
 class FixtureECF : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,16 +58,19 @@ class FixtureECF : public ::testing::Test {
     return false;
   }
 
-  // A coupon through the wrapper: one 18 % item and one FF item, cash.
-  std::string Cupom(double valor = 10) {
+  // A coupon through the wrapper: one 18 % item of `reais` and one FF item
+  // of 5,00, cash.
+  std::string Cupom(int64_t reais = 10) {
+    const Quantidade um = Quantidade::DeEscalado(1000);
     std::string coo = ecf_->AbreCupom("", "", "");
-    nlohmann::json r = nlohmann::json::parse(ecf_->VendeItem("1", "ARROZ", "1800", 1, valor, 0, "UN", "$"));
+    nlohmann::json r = nlohmann::json::parse(
+        ecf_->VendeItem("1", "ARROZ", "1800", um, PrecoUnitario::DeEscalado(reais * 1000), 0, "UN", "$"));
     EXPECT_EQ(r["status"], 0);
-    ecf_->VendeItem("2", "REFRIGERANTE", "FF", 1, 5, 0, "UN", "$");
-    EXPECT_TRUE(ecf_->SubtotalizaCupom(0, ""));
+    ecf_->VendeItem("2", "REFRIGERANTE", "FF", um, PrecoUnitario::DeEscalado(5000), 0, "UN", "$");
+    EXPECT_TRUE(ecf_->SubtotalizaCupom(Dinheiro{}, ""));
     auto forma = ecf_->BuscaFormaPagamentoDescricao("DINHEIRO");
     EXPECT_TRUE(forma.has_value());
-    ecf_->EfetuaPagamento(forma->indice, valor + 5, "", false);
+    ecf_->EfetuaPagamento(forma->indice, Dinheiro::DeCentavos((reais + 5) * 100), "", false);
     EXPECT_TRUE(ecf_->FechaCupom("VOLTE SEMPRE"));
     return coo;
   }

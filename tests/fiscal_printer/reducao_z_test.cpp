@@ -36,7 +36,7 @@ TEST_F(ReducaoZTest, DiaComVendas) {
   Conectar();
   Cupom(1234.5);
   Cupom(10);
-  ecf_->Suprimento(50, "");
+  ecf_->Suprimento(Reais(50), "");
   TPartesDataHora hoje = TDataHora::AgoraLocal().Partes();
   MudarDia(1);
   EXPECT_EQ(json::parse(ecf_->Estado())["valor"], "Requer Z");
@@ -125,7 +125,8 @@ TEST_F(ReducaoZTest, SemConexaoNaoHaReducao) {
 // of another model the way a protocol driver would be.
 class ECFTotalAlterado : public ECFVirtual {
  public:
-  ECFTotalAlterado(double diferenca, std::string subModelo) : diferenca_(diferenca), subModelo_(std::move(subModelo)) {}
+  ECFTotalAlterado(Dinheiro diferenca, std::string subModelo)
+      : diferenca_(diferenca), subModelo_(std::move(subModelo)) {}
   DadosReducaoZECF DadosUltimaReducaoZ() override {
     auto d = ECFVirtual::DadosUltimaReducaoZ();
     d.aliquotas[0].total += diferenca_;
@@ -138,21 +139,23 @@ class ECFTotalAlterado : public ECFVirtual {
   }
 
  private:
-  double diferenca_;
+  Dinheiro diferenca_;
   std::string subModelo_;
 };
 
 TEST_F(ReducaoZTest, TotalQueMudouEntreAsLeiturasSoESubstituidoAte0v3) {
   struct Caso {
     const char* nome;
-    double diferenca;
+    Dinheiro diferenca;
     std::string subModelo;
     std::string esperado;
   };
-  for (const Caso& caso : {Caso{"diferenca 0,2", 0.2, "X", "20,20"}, Caso{"diferenca -0,3", -0.3, "X", "19,70"},
-                           Caso{"diferenca 0,31", 0.31, "X", "20,00"},
-                           // The MP-4200 answers the tax, not the base: 20 at 18 % reads as 111,1111.
-                           Caso{"MP-4200 fora da faixa", 0, "MP-4200 TH FI", "111,1111"}}) {
+  const auto centavos = [](int64_t c) { return Dinheiro::DeCentavos(c); };
+  for (const Caso& caso :
+       {Caso{"diferenca 0,2", centavos(20), "X", "20,20"}, Caso{"diferenca -0,3", centavos(-30), "X", "19,70"},
+        Caso{"diferenca 0,31", centavos(31), "X", "20,00"}, Caso{"diferenca -0,31", centavos(-31), "X", "20,00"},
+        // The MP-4200 answers the tax, not the base: 20 at 18 % reads as 111,1111.
+        Caso{"MP-4200 fora da faixa", centavos(0), "MP-4200 TH FI", "111,1111"}}) {
     SCOPED_TRACE(caso.nome);
     TearDown();
     SetUp();
@@ -170,17 +173,25 @@ TEST_F(ReducaoZTest, TotalQueMudouEntreAsLeiturasSoESubstituidoAte0v3) {
 }
 
 TEST(ValoresDaReducaoZ, TextosDosValores) {
-  const std::pair<double, const char*> valores[] = {
-      {1234.5, "1234,50"}, {0, "0,00"}, {0.1234, "0,1234"}, {12.345, "12,345"}, {1234567.891, "1234567,891"},
-      {-3.1, "-3,10"}};
-  for (const auto& [v, texto] : valores) {
-    SCOPED_TRACE(texto);
-    EXPECT_EQ(TextoValorZ(v), texto);
+  struct Caso {
+    int64_t valor;
+    int casas;
+    const char* texto;
+  };
+  const Caso valores[] = {{123450, 2, "1234,50"},     {0, 2, "0,00"},          {1234, 4, "0,1234"},
+                          {123450, 4, "12,345"},      {12345678910, 4, "1234567,891"}, {-310, 2, "-3,10"},
+                          {12345000, 4, "1234,50"},   {1, 2, "0,01"},          {-1, 4, "-0,0001"},
+                          {999999999999999, 2, "9999999999999,99"}};
+  for (const auto& caso : valores) {
+    SCOPED_TRACE(caso.texto);
+    EXPECT_EQ(TextoValorZ(caso.valor, caso.casas), caso.texto);
   }
-  const std::pair<double, const char*> gerais[] = {{150.5, "150,5"}, {10, "10"}, {0, "0"}, {0.25, "0,25"}};
-  for (const auto& [v, texto] : gerais) {
+  EXPECT_EQ(TextoValorZ(Dinheiro::DeCentavos(123450)), "1234,50");
+  const std::pair<int64_t, const char*> gerais[] = {
+      {15050, "150,5"}, {1000, "10"}, {0, "0"}, {25, "0,25"}, {-1, "-0,01"}, {-150, "-1,5"}, {123456, "1234,56"}};
+  for (const auto& [centavos, texto] : gerais) {
     SCOPED_TRACE(texto);
-    EXPECT_EQ(TextoNumeroGeral(v), texto);
+    EXPECT_EQ(TextoNumeroGeral(Dinheiro::DeCentavos(centavos)), texto);
   }
 }
 

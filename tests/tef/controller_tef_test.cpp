@@ -22,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fiscal printer that records what it prints and fails on cue.
+// An exact amount from its text ("25,50").
+Dinheiro R(const char* texto) { return LerDinheiro(texto).value(); }
+
 class EcfDeTeste : public IImpressoraFiscalTEF {
  public:
   std::vector<std::string> impresso;
@@ -32,9 +35,9 @@ class EcfDeTeste : public IImpressoraFiscalTEF {
   bool conectada = true;         // false: nothing answers until Reconectar
   bool recusarGerencial = false;  // connected, but a gerencial report cannot open
 
-  void AbreCupomVinculado(const std::string& coo, const std::string& forma, double valor) override {
+  void AbreCupomVinculado(const std::string& coo, const std::string& forma, Dinheiro valor) override {
     if (falharAbertura) throw EZandrino("Erro Abrir Vinculado");
-    eventos.push_back("abre " + coo + " " + forma + " " + std::to_string(static_cast<int>(valor)));
+    eventos.push_back("abre " + coo + " " + forma + " " + std::to_string(valor.Centavos() / 100));
   }
   void LinhaRelatorioGerencial(const std::string& linha) override {
     bool falha = !falhasLinha.empty() && falhasLinha.front();
@@ -48,7 +51,7 @@ class EcfDeTeste : public IImpressoraFiscalTEF {
     if (recusarGerencial) throw EZandrino("Abrir relatório gerencial: cupom aberto");
     eventos.push_back("gerencial");
   }
-  void CupomVinculado(const std::string&, const std::string&, double, const std::vector<std::string>&,
+  void CupomVinculado(const std::string&, const std::string&, Dinheiro, const std::vector<std::string>&,
                       int) override {}
   std::string Estado() override {
     if (!conectada) throw EZandrino("Estado do ECF: ECF não está ativo");
@@ -159,7 +162,7 @@ class ControllerTEFTeste : public ::testing::Test {
 TEST_F(ControllerTEFTeste, VendaAprovadaComUmCartao) {
   auto tef = Novo();
 
-  auto cartao = (tef->SolicitaVendaTEF("123", "03", 25.5, 3, TTipoCartao::tcCartaoCredito, 1, "v"));
+  auto cartao = (tef->SolicitaVendaTEF("123", "03", R("25.5"), 3, TTipoCartao::tcCartaoCredito, 1, "v"));
 
   ASSERT_TRUE(cartao);
   const auto& r = *cartao;
@@ -192,10 +195,10 @@ TEST_F(ControllerTEFTeste, VendaAprovadaComUmCartao) {
 
 TEST_F(ControllerTEFTeste, VendaComDoisCartoesTomaORetornoDoSegundo) {
   auto tef = Novo();
-  auto primeiroCartao = (tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoDebito, 1, "v"));
+  auto primeiroCartao = (tef->SolicitaVendaTEF("0", "03", R("10"), 1, TTipoCartao::tcCartaoDebito, 1, "v"));
   ASSERT_TRUE(primeiroCartao);
   std::string primeiro = primeiroCartao->FNSU;
-  auto segundo = (tef->SolicitaVendaTEF("0", "04", 15, 1, TTipoCartao::tcCartaoCredito, 2, "v"));
+  auto segundo = (tef->SolicitaVendaTEF("0", "04", R("15"), 1, TTipoCartao::tcCartaoCredito, 2, "v"));
   ASSERT_TRUE(segundo);
   EXPECT_NE(segundo->FNSU, primeiro);
   EXPECT_FALSE(simulador_->Recebidos("CRT")[0].arquivo.Contem("002-000"));  // coupon "0"
@@ -208,7 +211,7 @@ TEST_F(ControllerTEFTeste, CartaoRecusadoNaoPreencheRetorno) {
   regras.aprovarAte = 20;
   Regras(regras);
   auto tef = Novo();
-  EXPECT_FALSE(tef->SolicitaVendaTEF("1", "03", 99, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  EXPECT_FALSE(tef->SolicitaVendaTEF("1", "03", R("99"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
 
   EXPECT_EQ(Caixas("informar"), std::vector<std::string>{"TRANSACAO NEGADA"});
   EXPECT_EQ(tef->UltimaMensagem(), "TRANSACAO NEGADA");
@@ -219,10 +222,10 @@ TEST_F(ControllerTEFTeste, OperadorQueParaEncerraAVendaComAMensagemDoGerenciador
   regras.aprovarAte = 50;
   Regras(regras);
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("1", "03", 30, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  ASSERT_TRUE(tef->SolicitaVendaTEF("1", "03", R("30"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
   operador_->ResponderPergunta(false);
   try {
-    tef->SolicitaVendaTEF("1", "03", 80, 1, TTipoCartao::tcCartaoCredito, 2, "v");
+    tef->SolicitaVendaTEF("1", "03", R("80"), 1, TTipoCartao::tcCartaoCredito, 2, "v");
     ADD_FAILURE() << "a venda seguiu";
   } catch (const EZandrino& erro) {
     EXPECT_EQ(std::string(erro.what()).rfind(
@@ -232,7 +235,7 @@ TEST_F(ControllerTEFTeste, OperadorQueParaEncerraAVendaComAMensagemDoGerenciador
   // The first card is undone.
   EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
   // A later failure in a new sale is not mistaken for the same stop.
-  EXPECT_FALSE(tef->SolicitaVendaTEF("2", "03", 90, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  EXPECT_FALSE(tef->SolicitaVendaTEF("2", "03", R("90"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
 }
 
 TEST_F(ControllerTEFTeste, GerenciadorQueNuncaRespondeDaErroClaroESemPendencias) {
@@ -241,7 +244,7 @@ TEST_F(ControllerTEFTeste, GerenciadorQueNuncaRespondeDaErroClaroESemPendencias)
   Regras(regras);
   auto tef = Novo();
   try {
-    tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v");
+    tef->SolicitaVendaTEF("1", "03", R("10"), 1, TTipoCartao::tcCartaoCredito, 1, "v");
     ADD_FAILURE();
   } catch (const EZandrino& erro) {
     EXPECT_NE(std::string(erro.what()).find("não respondeu"), std::string::npos) << erro.what();
@@ -255,7 +258,7 @@ TEST_F(ControllerTEFTeste, ExecucaoInterrompidaEntreAprovacaoEConfirmacaoERecupe
   std::string nsu;
   {
     auto tef = Novo("TEFDIAL");
-    auto cartao = (tef->SolicitaVendaTEF("7", "03", 42, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    auto cartao = (tef->SolicitaVendaTEF("7", "03", R("42"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
     ASSERT_TRUE(cartao);
     nsu = cartao->FNSU;
   }
@@ -295,9 +298,9 @@ TEST_F(ControllerTEFTeste, ComprovanteNaImpressoraFiscal) {
     ecf.falharAbertura = caso.falharAbertura;
     for (bool r : caso.respostas) operador_->ResponderPergunta(r);
     auto tef = Novo("PAYGO", &ecf);
-    ASSERT_TRUE(tef->SolicitaVendaTEF("55", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    ASSERT_TRUE(tef->SolicitaVendaTEF("55", "03", R("10"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
     size_t ncnAntes = simulador_->Recebidos("NCN").size();
-    EXPECT_EQ(tef->ImprimirComprovante("55", "03", "A\r\nB", 10, &ecf, false, false, false, "v"), caso.esperado);
+    EXPECT_EQ(tef->ImprimirComprovante("55", "03", "A\r\nB", R("10"), &ecf, false, false, false, "v"), caso.esperado);
     EXPECT_EQ(ecf.impresso, caso.impresso);
     bool reconectou = std::find(ecf.eventos.begin(), ecf.eventos.end(), "reconecta") != ecf.eventos.end();
     EXPECT_EQ(reconectou, caso.reconectou);
@@ -337,9 +340,9 @@ TEST_F(ControllerTEFTeste, ComprovanteSemImpressoraFiscalEscolheATextoPelaViaTef
     Ini("QtdeVias", "1");
     trabalhos_.clear();
     auto tef = Novo();
-    auto cartao = (tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    auto cartao = (tef->SolicitaVendaTEF("0", "03", R("10"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
     ASSERT_TRUE(cartao);
-    ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, 10, nullptr, false, false, false, "v"));
+    ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, R("10"), nullptr, false, false, false, "v"));
     ASSERT_EQ(trabalhos_.size(), caso.contem.size());
     for (size_t i = 0; i < trabalhos_.size(); ++i) {
       EXPECT_EQ(trabalhos_[i].impressora, "Padrao");
@@ -353,8 +356,8 @@ TEST_F(ControllerTEFTeste, ComprovanteSemImpressoraFiscalEscolheATextoPelaViaTef
   Ini("ViaTef", "");
   falharImpressora_ = true;
   auto tef = Novo();
-  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
-  EXPECT_FALSE(tef->ImprimirComprovante("0", "03", "", 10, nullptr, false, false, false, "v"));
+  ASSERT_TRUE(tef->SolicitaVendaTEF("0", "03", R("10"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  EXPECT_FALSE(tef->ImprimirComprovante("0", "03", "", R("10"), nullptr, false, false, false, "v"));
 }
 
 TEST_F(ControllerTEFTeste, ReimpressaoComBarraNEComCorte) {
@@ -372,11 +375,11 @@ TEST_F(ControllerTEFTeste, ReimpressaoComBarraNEComCorte) {
 TEST_F(ControllerTEFTeste, CancelamentoPayGoImprimeOComprovanteEDescreveATransacao) {
   Ini("QtdeVias", "1");
   auto tef = Novo();
-  auto cartao = (tef->SolicitaVendaTEF("0", "03", 10.5, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  auto cartao = (tef->SolicitaVendaTEF("0", "03", R("10.5"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
   ASSERT_TRUE(cartao);
   const std::string nsu = cartao->FNSU;
   tef->EnviarCNF("0", "v");
-  std::string texto = tef->EnviarCNC("REDECARD", nsu, "", "0", 10.5, true);
+  std::string texto = tef->EnviarCNC("REDECARD", nsu, "", "0", Dinheiro::DeCentavos(1050), true);
   EXPECT_EQ(texto,
             "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n"
             "Última Transação TEF Cancelada\nRede: REDECARD\nNSU: " + nsu + "\nValor: 10,5");
@@ -389,13 +392,13 @@ TEST_F(ControllerTEFTeste, CancelamentoPayGoImprimeOComprovanteEDescreveATransac
   recusa.cncAprovado = false;
   Regras(recusa);
   try {
-    tef->EnviarCNC("REDECARD", "1", "", "0", 0, false);
+    tef->EnviarCNC("REDECARD", "1", "", "0", Dinheiro{}, false);
     ADD_FAILURE();
   } catch (const EZandrino& erro) {
     EXPECT_STREQ(erro.what(), "Não foi possível efetuar o cancelamento!");
   }
   // The undo of a transaction not confirmed gives the same closing text.
-  EXPECT_EQ(tef->EnviarNCN("REDECARD", "", "", "0", 0, false),
+  EXPECT_EQ(tef->EnviarNCN("REDECARD", "", "", "0", Dinheiro{}, false),
             "Última Transação TEF Cancelada\nRede: REDECARD\n");
   EXPECT_EQ(simulador_->Recebidos("NCN").size(), 1u);
 }
@@ -420,14 +423,14 @@ TEST_F(ControllerTEFTeste, CancelamentoTefDialNaImpressoraFiscal) {
     ecf.recusarGerencial = caso.recusarGerencial;
     ecf.estado = caso.recusarGerencial ? "Venda" : "Livre";
     auto tef = Novo("TEFDIAL", &ecf);
-    auto cartao = (tef->SolicitaVendaTEF("0", "03", 12, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+    auto cartao = (tef->SolicitaVendaTEF("0", "03", R("12"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
     ASSERT_TRUE(cartao);
     const std::string nsu = cartao->FNSU;
     tef->EnviarCNF("0", "v");
     size_t ncnAntes = simulador_->Recebidos("NCN").size();
     std::string texto;
     try {
-      texto = tef->EnviarCNC("REDECARD", nsu, "", "0", 12, false);
+      texto = tef->EnviarCNC("REDECARD", nsu, "", "0", Dinheiro::DeCentavos(1200), false);
     } catch (const EZandrino& erro) {
       texto = erro.what();
     }
@@ -473,7 +476,7 @@ TEST_F(ControllerTEFTeste, GerenciadorDesconhecidoDeixaOControladorSemGerenciado
   EXPECT_EQ(TControllerTEF::RetornaListaTEF(), "Nenhum\r\nTefDial\r\nPayGo");
   auto tef = Novo("CIELO");
   EXPECT_FALSE(tef->Gerenciador().has_value());
-  EXPECT_THROW(tef->SolicitaVendaTEF("1", "03", 10, 1, TTipoCartao::tcCartaoCredito, 1, "v"), EZandrino);
+  EXPECT_THROW(tef->SolicitaVendaTEF("1", "03", R("10"), 1, TTipoCartao::tcCartaoCredito, 1, "v"), EZandrino);
   EXPECT_TRUE(simulador_->Recebidos().empty());
 }
 
@@ -490,9 +493,9 @@ TEST_F(ControllerTEFTeste, ComprovanteNaFilaCupsComCorteEmDoisTrabalhos) {
   Ini("CortaPapel", "S");
   Ini("QtdeVias", "1");
   auto tef = Novo("PAYGO", nullptr, /*cupsReal=*/true);
-  auto cartao = (tef->SolicitaVendaTEF("0", "03", 12.34, 1, TTipoCartao::tcCartaoCredito, 1, "v"));
+  auto cartao = (tef->SolicitaVendaTEF("0", "03", R("12.34"), 1, TTipoCartao::tcCartaoCredito, 1, "v"));
   ASSERT_TRUE(cartao);
-  ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, 12.34, nullptr, false, false, false, "v"));
+  ASSERT_TRUE(tef->ImprimirComprovante("0", "03", cartao->FComprovante, R("12.34"), nullptr, false, false, false, "v"));
   auto trabalhos = cups->Trabalhos("Recibos");
   ASSERT_EQ(trabalhos.size(), 2u);
   std::string cliente = cups->DocumentoTrabalho(trabalhos[0].id);

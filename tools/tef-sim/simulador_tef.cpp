@@ -44,7 +44,7 @@ bool Casa(const RegraSimulador& regra, const std::string& operacao, double valor
 
 std::string Aparado(const std::string& texto) { return Aparar(texto, " \t"); }
 
-int64_t Centavos(const ArquivoTEF& arquivo) { return std::llround(CentavosParaValor(arquivo.Valor("003-000")) * 100); }
+int64_t Centavos(const ArquivoTEF& arquivo) { return CentavosParaValor(arquivo.Valor("003-000")).Centavos(); }
 
 void AdicionarLinhas(ArquivoTEF& arquivo, const std::string& contador, const std::string& grupo,
                      const std::vector<std::string>& linhas) {
@@ -158,7 +158,7 @@ ArquivoTEF SimuladorTEF::Responder(const ArquivoTEF& pedido, const RegrasSimulad
     nsu = std::to_string(proximoNsu_++);
   }
   int parcelas = regra && regra->parcelas > 0 ? regra->parcelas : regras.parcelas;
-  double valor = CentavosParaValor(pedido.Valor("003-000"));
+  double valor = CentavosParaValor(pedido.Valor("003-000")).ParaDouble();
   char valorTexto[32];
   std::snprintf(valorTexto, sizeof valorTexto, "%.2f", valor);
   std::string valorBr = valorTexto;
@@ -236,7 +236,7 @@ bool SimuladorTEF::ProcessarUmaVez() {
     AnexarLinha(diario_, linha.dump());
   }
 
-  double valor = CentavosParaValor(pedido.Valor("003-000"));
+  double valor = CentavosParaValor(pedido.Valor("003-000")).ParaDouble();
   const RegraSimulador* regra = nullptr;
   for (const auto& candidata : regras.regras)
     if (Casa(candidata, operacao, valor)) {

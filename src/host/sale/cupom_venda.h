@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/json/mapeador.h"
+#include "host/sale/decimal_fixo.h"
 #include "host/sale/resposta_tef.h"
 
 namespace zandrino {
@@ -11,7 +12,9 @@ namespace zandrino {
 // A sale as the web page sends it and as the coupon and card routes answer
 // it; also the content of the pending and finished sale files. They travel
 // through the one JSON mapper: keys are the field names without F, first
-// letter in lower case.
+// letter in lower case. Amounts are Dinheiro (exact cents), quantities and
+// unit prices three-place decimals, rates hundredths of a percent; on the
+// wire they stay the JSON numbers the web page sends (1.5, 10.25, 18).
 
 // One item of a coupon sent by the web page.
 struct TItensCupom {
@@ -19,10 +22,10 @@ struct TItensCupom {
   std::string FCodigo;
   std::string FDescricao;
   std::string FICMS;  // empty (device default), a rate (18, 7,5) or an ECF code (FF, II, NN)
-  double FQuantidade = 0;
-  double FValor = 0;
+  Quantidade FQuantidade;
+  PrecoUnitario FValor;  // unit price
   std::string FTipoDescAcres;
-  double FDesconto = 0;
+  Dinheiro FDesconto;  // always an amount in currency
   std::string FUnidade;
 
   ZANDRINO_CAMPOS(TItensCupom, FCodITVenda, FCodigo, FDescricao, FICMS, FQuantidade, FValor, FTipoDescAcres,
@@ -33,7 +36,7 @@ struct TItensCupom {
 struct TFormaPagamentoCupom {
   std::string FCodMoedaECF;  // ECF payment form index; looked up by description when empty
   std::string FDescricaoMoeda;
-  double FValor = 0;
+  Dinheiro FValor;
   bool FImprimeGR = false;
   bool FUsaTEF = false;
   int32_t FQtde_Parcela = 0;
@@ -50,17 +53,17 @@ struct TCupom {
   std::string FCNPJ;
   std::string FNome;
   std::string FEndereco;
-  double FValorTotal = 0;
-  double FValorDescAcresc = 0;
+  Dinheiro FValorTotal;
+  Dinheiro FValorDescAcresc;  // discount (negative) or surcharge (positive) on the subtotal
   std::string FObservacao;
-  double FValorMaxConsFinal = 0;
+  Dinheiro FValorMaxConsFinal;
   std::string FMensagem;
   std::vector<TItensCupom> FItens;
   std::vector<TFormaPagamentoCupom> FFormaPagamento;
   std::vector<std::string> FRGCupomAdicional;
   std::vector<std::string> FRGValeTroca;
   std::vector<std::string> FRGCartaoPresente;
-  double FValorTroco = 0;
+  Dinheiro FValorTroco;
   bool FErroCupom = false;
 
   ZANDRINO_CAMPOS(TCupom, FCodVenda, FCNPJ, FNome, FEndereco, FValorTotal, FValorDescAcresc, FObservacao,
@@ -72,7 +75,7 @@ struct TCupom {
 struct TItensRetorno {
   int32_t FCodITVenda = 0;
   std::string FCodICMSECF;  // totaliser code (01T1800, F1, ...), empty when the ECF lacks the rate
-  double FPercICMS = 0;
+  AliquotaPercentual FPercICMS;
 
   ZANDRINO_CAMPOS(TItensRetorno, FCodITVenda, FCodICMSECF, FPercICMS)
 };
@@ -85,7 +88,7 @@ struct TCupomRetorno {
   std::string FNrSerie;
   bool FErroCupom = false;
   std::string FMensagemErro;
-  double FTotalCupom = 0;
+  Dinheiro FTotalCupom;
   std::vector<TItensRetorno> FItens;
   TDataHora FDtHora;
   std::string FNrCCF;

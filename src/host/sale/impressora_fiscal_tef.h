@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/numeros.h"
+
 namespace zandrino {
 
 // What the card-payment controller needs of the fiscal printer (ECF) to print
@@ -12,7 +14,7 @@ class IImpressoraFiscalTEF {
   virtual ~IImpressoraFiscalTEF() = default;
   // Opens a linked (credit/debit) receipt for the coupon COO, payment form and value.
   virtual void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto,
-                                  double valor) = 0;
+                                  Dinheiro valor) = 0;
   // Prints one line of the open receipt or gerencial report.
   virtual void LinhaRelatorioGerencial(const std::string& linha) = 0;
   // Closes the open receipt or report.
@@ -20,7 +22,7 @@ class IImpressoraFiscalTEF {
   virtual void AbreRelatorioGerencial(int indice) = 0;
   // A whole linked receipt in `vias` copies.
   virtual void CupomVinculado(const std::string& coo, const std::string& codFormaPagto,
-                              double valor, const std::vector<std::string>& linhas, int vias) = 0;
+                              Dinheiro valor, const std::vector<std::string>& linhas, int vias) = 0;
   // The ECF state text ("Livre", "Relatório", ...).
   virtual std::string Estado() = 0;
   virtual bool PoucoPapel() = 0;

@@ -18,7 +18,7 @@ class IPagamentosTEF {
   // One card sale: the approved card, or none when it was declined. Raises
   // the manager's message when the operator chose to stop the sale.
   virtual std::optional<TRespostaTEF> SolicitaVendaTEF(const std::string& pNumeroCupom,
-                                                       const std::string& CodMoedaECF, double pValor,
+                                                       const std::string& CodMoedaECF, Dinheiro pValor,
                                                        int pNumParcela, TTipoCartao pTipoCartao, int QtdeCartao,
                                                        const std::string& venda) = 0;
   // Confirms the pending cards of that sale only; true.
@@ -28,7 +28,7 @@ class IPagamentosTEF {
   // Prints a card receipt on the fiscal printer when one is given, else on
   // the receipt printer of the settings; true when every copy printed.
   virtual bool ImprimirComprovante(const std::string& pNumeroCupom, const std::string& pCodMoedaPagto,
-                                   const std::string& pComprovante, double pValor,
+                                   const std::string& pComprovante, Dinheiro pValor,
                                    IImpressoraFiscalTEF* pCupomAcbr, bool pCancelar = false,
                                    bool pReimpressao = false, bool pADM = false,
                                    const std::string& venda = {}) = 0;

@@ -29,7 +29,7 @@ struct TRespostaTEF {
   std::string FComprovante2via;
   int32_t FCodCondiVenda = 0;
   std::string FCodMoedaECF;
-  double FValor = 0;
+  Dinheiro FValor;
   std::string FComprovanteCompleto;  // the whole answer, one field per line
   int32_t FQtdeParcela = 0;
   std::string FFinalizacao;

@@ -43,11 +43,10 @@ std::string Carimbo() {
   return FormatarDataHora(agora, "%d/%m/%Y %H:%M:%S") + milesimos;
 }
 
-std::string Numero(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.2f", v);  // cut, for values no device takes (1e300)
-  return buf;
-}
+// Numbers of the command log, as the shop reads them.
+std::string Numero(Dinheiro v) { return FormatarDinheiro(v, Separador::Virgula); }
+std::string Milesimos(int64_t v) { return FormatarEscalado(v, 3, Separador::Virgula); }
+std::string Centesimos(int64_t v) { return FormatarEscalado(v, 2, Separador::Virgula); }
 
 }  // namespace
 
@@ -269,32 +268,35 @@ void ComponenteECF::AbreCupom(const std::string& cpfCnpj, const std::string& nom
            [&] { Driver().AbreCupom(documento, nomeCampo, enderecoCampo); });
 }
 void ComponenteECF::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
-                              double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                              const std::string& unidade, const std::string& tipoDescontoAcrescimo,
-                              const std::string& descontoAcrescimo, int codDepartamento) {
+                              int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                              int64_t descontoAcrescimoCentesimos, const std::string& unidade,
+                              const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo,
+                              int codDepartamento) {
   (void)codDepartamento;  // department -1: the printers' default
   const std::string codigoCampo = limites_ecf::TextoDeCampo(codigo, limites_ecf::kCodigoItem);
   const std::string descricaoCampo = limites_ecf::TextoDeCampo(descricao, limites_ecf::kDescricaoItem);
   const std::string unidadeCampo = limites_ecf::TextoDeCampo(unidade, limites_ecf::kUnidadeItem);
   const std::string aliquotaCampo = limites_ecf::TextoDeCampo(aliquota, 8);
-  Executar("VendeItem(" + codigoCampo + "," + descricaoCampo + "," + aliquotaCampo + "," + Numero(quantidade) + "," +
-               Numero(valorUnitario) + "," + Numero(valorDescontoAcrescimo) + "," + unidadeCampo + "," +
+  Executar("VendeItem(" + codigoCampo + "," + descricaoCampo + "," + aliquotaCampo + "," + Milesimos(quantidadeMilesimos) +
+               "," + Milesimos(valorUnitarioMilesimos) + "," + Centesimos(descontoAcrescimoCentesimos) + "," +
+               unidadeCampo + "," +
                limites_ecf::TextoDeCampo(tipoDescontoAcrescimo, 1) + "," +
                limites_ecf::TextoDeCampo(descontoAcrescimo, 1) + ")",
            Impressao::Sim, [&] {
-             Driver().VendeItem(codigoCampo, descricaoCampo, aliquotaCampo, quantidade, valorUnitario,
-                                valorDescontoAcrescimo, unidadeCampo, tipoDescontoAcrescimo, descontoAcrescimo);
+             Driver().VendeItem(codigoCampo, descricaoCampo, aliquotaCampo, quantidadeMilesimos,
+                                valorUnitarioMilesimos, descontoAcrescimoCentesimos, unidadeCampo,
+                                tipoDescontoAcrescimo, descontoAcrescimo);
            });
 }
 void ComponenteECF::CancelaItemVendido(int numItem) {
   Executar("CancelaItemVendido(" + std::to_string(numItem) + ")", Impressao::Sim,
            [&] { Driver().CancelaItemVendido(numItem); });
 }
-void ComponenteECF::SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) {
+void ComponenteECF::SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape) {
   Executar("SubtotalizaCupom(" + Numero(descontoAcrescimo) + ")", Impressao::Sim,
            [&] { Driver().SubtotalizaCupom(descontoAcrescimo, mensagemRodape); });
 }
-void ComponenteECF::EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+void ComponenteECF::EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                                     bool imprimeVinculado) {
   Executar("EfetuaPagamento(" + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
            [&] { Driver().EfetuaPagamento(codFormaPagto, valor, observacao, imprimeVinculado); });
@@ -305,10 +307,10 @@ void ComponenteECF::FechaCupom(const std::string& observacao) {
 void ComponenteECF::CancelaCupom() {
   Executar("CancelaCupom", Impressao::Sim, [&] { Driver().CancelaCupom(); });
 }
-double ComponenteECF::Subtotal() {
+Dinheiro ComponenteECF::Subtotal() {
   return Executar("Subtotal", Impressao::Nao, [&] { return Driver().Subtotal(); });
 }
-double ComponenteECF::TotalPago() {
+Dinheiro ComponenteECF::TotalPago() {
   return Executar("TotalPago", Impressao::Nao, [&] { return Driver().TotalPago(); });
 }
 void ComponenteECF::IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
@@ -325,15 +327,15 @@ void ComponenteECF::TestaPodeAbrirCupom() {
 void ComponenteECF::AbreNaoFiscal(const std::string& cpfCnpj) {
   Executar("AbreNaoFiscal(" + cpfCnpj + ")", Impressao::Sim, [&] { Driver().AbreNaoFiscal(cpfCnpj); });
 }
-void ComponenteECF::RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao) {
+void ComponenteECF::RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& observacao) {
   Executar("RegistraItemNaoFiscal(" + codCNF + "," + Numero(valor) + ")", Impressao::Sim,
            [&] { Driver().RegistraItemNaoFiscal(codCNF, valor, observacao); });
 }
-void ComponenteECF::SubtotalizaNaoFiscal(double descontoAcrescimo) {
+void ComponenteECF::SubtotalizaNaoFiscal(Dinheiro descontoAcrescimo) {
   Executar("SubtotalizaNaoFiscal(" + Numero(descontoAcrescimo) + ")", Impressao::Sim,
            [&] { Driver().SubtotalizaNaoFiscal(descontoAcrescimo); });
 }
-void ComponenteECF::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+void ComponenteECF::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor,
                                              const std::string& observacao, bool imprimeVinculado) {
   Executar("EfetuaPagamentoNaoFiscal(" + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
            [&] { Driver().EfetuaPagamentoNaoFiscal(codFormaPagto, valor, observacao, imprimeVinculado); });
@@ -347,7 +349,7 @@ void ComponenteECF::CancelaNaoFiscal() {
 
 namespace {
 
-void MovimentoDeCaixa(ComponenteECF& ecf, double valor, const std::string& observacao,
+void MovimentoDeCaixa(ComponenteECF& ecf, Dinheiro valor, const std::string& observacao,
                       const std::string& descricaoCNF, const std::string& descricaoFPG) {
   auto cnf = ecf.AchaCNFDescricao(descricaoCNF);
   if (!cnf) throw EECF("Comprovante não fiscal \"" + descricaoCNF + "\" não programado no ECF");
@@ -370,13 +372,13 @@ void MovimentoDeCaixa(ComponenteECF& ecf, double valor, const std::string& obser
 
 }  // namespace
 
-void ComponenteECF::Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+void ComponenteECF::Sangria(Dinheiro valor, const std::string& observacao, const std::string& descricaoCNF,
                             const std::string& descricaoFPG) {
   std::lock_guard lock(guarda_);
   MovimentoDeCaixa(*this, valor, observacao, descricaoCNF, descricaoFPG);
   cnfsLidos_ = formasLidas_ = false;  // totals changed
 }
-void ComponenteECF::Suprimento(double valor, const std::string& observacao, const std::string& descricaoCNF,
+void ComponenteECF::Suprimento(Dinheiro valor, const std::string& observacao, const std::string& descricaoCNF,
                                const std::string& descricaoFPG) {
   std::lock_guard lock(guarda_);
   MovimentoDeCaixa(*this, valor, observacao, descricaoCNF, descricaoFPG);
@@ -403,14 +405,14 @@ void ComponenteECF::RelatorioGerencial(const std::vector<std::string>& linhas, i
     FechaRelatorio();
   }
 }
-void ComponenteECF::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) {
+void ComponenteECF::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) {
   Executar("AbreCupomVinculado(" + coo + "," + codFormaPagto + "," + Numero(valor) + ")", Impressao::Sim,
            [&] { Driver().AbreCupomVinculado(coo, codFormaPagto, valor); });
 }
 void ComponenteECF::LinhaCupomVinculado(const std::string& linha) {
   Executar("LinhaCupomVinculado", Impressao::Sim, [&] { Driver().LinhaCupomVinculado(linha); });
 }
-void ComponenteECF::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+void ComponenteECF::CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                                    const std::vector<std::string>& linhas, int vias) {
   std::lock_guard lock(guarda_);
   AbreCupomVinculado(coo, codFormaPagto, valor);
@@ -433,17 +435,17 @@ void ComponenteECF::CarregaAliquotas() {
   aliquotasLidas_ = true;
 }
 void ComponenteECF::LerTotaisAliquota() { CarregaAliquotas(); }
-void ComponenteECF::ProgramaAliquota(double aliquota, char tipo) {
+void ComponenteECF::ProgramaAliquota(int64_t aliquotaCentesimos, char tipo) {
   std::lock_guard lock(guarda_);
-  Executar("ProgramaAliquota(" + Numero(aliquota) + "," + std::string(1, tipo) + ")", Impressao::Nao,
-           [&] { Driver().ProgramaAliquota(aliquota, tipo); });
+  Executar("ProgramaAliquota(" + Centesimos(aliquotaCentesimos) + "," + std::string(1, tipo) + ")", Impressao::Nao,
+           [&] { Driver().ProgramaAliquota(aliquotaCentesimos, tipo); });
   aliquotasLidas_ = false;
 }
-std::optional<AliquotaECF> ComponenteECF::AchaIcmsAliquota(double aliquota, char tipo) {
+std::optional<AliquotaECF> ComponenteECF::AchaIcmsAliquota(int64_t aliquotaCentesimos, char tipo) {
   std::lock_guard lock(guarda_);
   char t = static_cast<char>(std::toupper(static_cast<unsigned char>(tipo)));
   for (const auto& a : Aliquotas())
-    if (std::llround(a.aliquota * 100) == std::llround(aliquota * 100) && (t == ' ' || t == '\0' || a.tipo == t))
+    if (a.aliquotaCentesimos == aliquotaCentesimos && (t == ' ' || t == '\0' || a.tipo == t))
       return a;
   return std::nullopt;
 }
@@ -578,7 +580,7 @@ void ComponenteECF::MudaArredondamento(bool arredondar) {
 void ComponenteECF::CorrigeEstadoErro(bool reducaoZ) {
   Executar("CorrigeEstadoErro", Impressao::Sim, [&] { Driver().CorrigeEstadoErro(reducaoZ); });
 }
-void ComponenteECF::ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+void ComponenteECF::ImprimeCheque(const std::string& banco, Dinheiro valor, const std::string& favorecido,
                                   const std::string& cidade, DataHoraECF data, const std::string& observacao) {
   Executar("ImprimeCheque(" + banco + "," + Numero(valor) + ")", Impressao::Sim,
            [&] { Driver().ImprimeCheque(banco, valor, favorecido, cidade, data, observacao); });

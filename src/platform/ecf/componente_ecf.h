@@ -70,33 +70,36 @@ class ComponenteECF {
 
   // --- fiscal coupon ---
   void AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco);
+  // Quantity and unit price in thousandths; the discount or surcharge in
+  // hundredths (cents for "$", hundredths of a percent for "%").
   void VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
-                 double quantidade, double valorUnitario, double valorDescontoAcrescimo, const std::string& unidade,
-                 const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo, int codDepartamento);
+                 int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos, int64_t descontoAcrescimoCentesimos,
+                 const std::string& unidade, const std::string& tipoDescontoAcrescimo,
+                 const std::string& descontoAcrescimo, int codDepartamento);
   void CancelaItemVendido(int numItem);
-  void SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape);
-  void EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+  void SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape);
+  void EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                        bool imprimeVinculado);
   void FechaCupom(const std::string& observacao);
   void CancelaCupom();
-  double Subtotal();
-  double TotalPago();
+  Dinheiro Subtotal();
+  Dinheiro TotalPago();
   void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco);
   void TestaPodeAbrirCupom();
 
   // --- non-fiscal receipts ---
   void AbreNaoFiscal(const std::string& cpfCnpj);
-  void RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao);
-  void SubtotalizaNaoFiscal(double descontoAcrescimo);
-  void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor, const std::string& observacao,
+  void RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& observacao);
+  void SubtotalizaNaoFiscal(Dinheiro descontoAcrescimo);
+  void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                                 bool imprimeVinculado);
   void FechaNaoFiscal(const std::string& observacao);
   void CancelaNaoFiscal();
   // Cash out / cash in: a whole non-fiscal receipt of the item `descricaoCNF`
   // paid with the form `descricaoFPG`.
-  void Sangria(double valor, const std::string& observacao, const std::string& descricaoCNF,
+  void Sangria(Dinheiro valor, const std::string& observacao, const std::string& descricaoCNF,
                const std::string& descricaoFPG);
-  void Suprimento(double valor, const std::string& observacao, const std::string& descricaoCNF,
+  void Suprimento(Dinheiro valor, const std::string& observacao, const std::string& descricaoCNF,
                   const std::string& descricaoFPG);
 
   // --- gerencial reports and linked receipts ---
@@ -105,18 +108,19 @@ class ComponenteECF {
   void FechaRelatorio();
   // A whole report, `vias` copies (each copy is one report).
   void RelatorioGerencial(const std::vector<std::string>& linhas, int vias, int indice);
-  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor);
+  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor);
   void LinhaCupomVinculado(const std::string& linha);
   // A whole linked receipt; further copies follow as gerencial reports.
-  void CupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor,
+  void CupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor,
                       const std::vector<std::string>& linhas, int vias);
 
   // --- tables (read from the device once, then kept until reloaded) ---
   const std::vector<AliquotaECF>& Aliquotas();
   void CarregaAliquotas();
   void LerTotaisAliquota();
-  void ProgramaAliquota(double aliquota, char tipo);
-  std::optional<AliquotaECF> AchaIcmsAliquota(double aliquota, char tipo);
+  // Rates in hundredths of a percent (1800 is 18,00 %).
+  void ProgramaAliquota(int64_t aliquotaCentesimos, char tipo);
+  std::optional<AliquotaECF> AchaIcmsAliquota(int64_t aliquotaCentesimos, char tipo);
   const std::vector<FormaPagamentoECF>& FormasPagamento();
   void CarregaFormasPagamento();
   void LerTotaisFormaPagamento();
@@ -155,7 +159,7 @@ class ComponenteECF {
   void MudaHorarioVerao();
   void MudaArredondamento(bool arredondar);
   void CorrigeEstadoErro(bool reducaoZ);
-  void ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+  void ImprimeCheque(const std::string& banco, Dinheiro valor, const std::string& favorecido,
                      const std::string& cidade, DataHoraECF data, const std::string& observacao);
   void CancelaImpressaoCheque();
   std::string EnviaComando(const std::string& comando, int timeOutSegundos = 0);

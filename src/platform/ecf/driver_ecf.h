@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/erro.h"
+#include "platform/base/numeros.h"
 
 namespace zandrino {
 
@@ -43,23 +44,23 @@ enum class EstadoECF {
 struct AliquotaECF {
   int sequencia = 0;      // position in the table, from 1
   std::string indice;     // "01", "02", ...
-  double aliquota = 0;    // percentage
+  int64_t aliquotaCentesimos = 0;  // hundredths of a percent: 1800 is 18,00 %
   char tipo = 'T';        // 'T' ICMS, 'S' ISSQN
-  double total = 0;       // amount accumulated since the last Z
+  Dinheiro total;         // amount accumulated since the last Z
 };
 
 struct FormaPagamentoECF {
   std::string indice;     // "01", "02", ...
   std::string descricao;
   bool permiteVinculado = true;
-  double total = 0;       // amount received since the last Z
+  Dinheiro total;         // amount received since the last Z
 };
 
 struct ComprovanteNaoFiscalECF {
   std::string indice;
   std::string descricao;
   std::string formaPagamento;  // payment form index tied to it, empty for any
-  double total = 0;
+  Dinheiro total;
   int contador = 0;
 };
 
@@ -77,12 +78,12 @@ struct DadosReducaoZECF {
   std::string numSerie;
   std::string numECF;
   int coo = 0, crz = 0, cro = 0, ccf = 0, gnf = 0, grg = 0, cdc = 0;
-  double vendaBruta = 0, grandeTotal = 0;
-  double cancelamentoICMS = 0, descontoICMS = 0, acrescimoICMS = 0;
-  double cancelamentoISSQN = 0, descontoISSQN = 0, acrescimoISSQN = 0;
-  double substituicaoTributariaICMS = 0, isentoICMS = 0, naoTributadoICMS = 0;
-  double substituicaoTributariaISSQN = 0, isentoISSQN = 0, naoTributadoISSQN = 0;
-  double totalOperacaoNaoFiscal = 0, totalTroco = 0;
+  Dinheiro vendaBruta, grandeTotal;
+  Dinheiro cancelamentoICMS, descontoICMS, acrescimoICMS;
+  Dinheiro cancelamentoISSQN, descontoISSQN, acrescimoISSQN;
+  Dinheiro substituicaoTributariaICMS, isentoICMS, naoTributadoICMS;
+  Dinheiro substituicaoTributariaISSQN, isentoISSQN, naoTributadoISSQN;
+  Dinheiro totalOperacaoNaoFiscal, totalTroco;
   std::vector<AliquotaECF> aliquotas;  // ICMS and ISSQN, with their totals
   std::vector<FormaPagamentoECF> formasPagamento;
   std::vector<ComprovanteNaoFiscalECF> comprovantesNaoFiscais;
@@ -133,6 +134,9 @@ struct ParametrosConexaoECF {
 // The component above it keeps tables, events and the command log; a driver
 // only speaks to its device. Every operation raises EECF with the device's
 // message when the device refuses, EECFSemPapel when it has no paper.
+// Amounts are exact (Dinheiro, integer cents); quantities and unit prices
+// travel in thousandths and each driver writes them in the digits its device
+// takes; rates in hundredths of a percent. No number goes through a double.
 class IDriverECF {
  public:
   virtual ~IDriverECF() = default;
@@ -164,27 +168,32 @@ class IDriverECF {
 
   // Fiscal coupon.
   virtual void AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) = 0;
+  // Quantity and unit price in thousandths (1,5 x 10,25: 1500 and 10250).
+  // The discount or surcharge in hundredths: cents when its type is "$",
+  // hundredths of a percent when it is "%". The device computes the item's
+  // total by its own rounding or truncation rule.
   virtual void VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
-                         double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                         const std::string& unidade, const std::string& tipoDescontoAcrescimo,
-                         const std::string& descontoAcrescimo) = 0;
+                         int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                         int64_t descontoAcrescimoCentesimos, const std::string& unidade,
+                         const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo) = 0;
   virtual void CancelaItemVendido(int numItem) = 0;
-  virtual void SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) = 0;
-  virtual void EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+  // Discount (negative) or surcharge (positive) on the subtotal.
+  virtual void SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape) = 0;
+  virtual void EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                                bool imprimeVinculado) = 0;
   virtual void FechaCupom(const std::string& observacao) = 0;
   virtual void CancelaCupom() = 0;
-  virtual double Subtotal() = 0;
-  virtual double TotalPago() = 0;
+  virtual Dinheiro Subtotal() = 0;
+  virtual Dinheiro TotalPago() = 0;
   virtual void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
                                     const std::string& endereco) = 0;
   virtual void TestaPodeAbrirCupom() = 0;
 
   // Non-fiscal receipts, with Sangria and Suprimento built on them.
   virtual void AbreNaoFiscal(const std::string& cpfCnpj) = 0;
-  virtual void RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao) = 0;
-  virtual void SubtotalizaNaoFiscal(double descontoAcrescimo) = 0;
-  virtual void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+  virtual void RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& observacao) = 0;
+  virtual void SubtotalizaNaoFiscal(Dinheiro descontoAcrescimo) = 0;
+  virtual void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor,
                                         const std::string& observacao, bool imprimeVinculado) = 0;
   virtual void FechaNaoFiscal(const std::string& observacao) = 0;
   virtual void CancelaNaoFiscal() = 0;
@@ -192,7 +201,7 @@ class IDriverECF {
   // Gerencial reports and linked (credit/debit) receipts.
   virtual void AbreRelatorioGerencial(int indice) = 0;
   virtual void LinhaRelatorioGerencial(const std::string& linha) = 0;
-  virtual void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) = 0;
+  virtual void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) = 0;
   virtual void LinhaCupomVinculado(const std::string& linha) = 0;
   virtual void FechaRelatorio() = 0;
 
@@ -201,7 +210,8 @@ class IDriverECF {
   virtual std::vector<FormaPagamentoECF> LerFormasPagamento() = 0;
   virtual std::vector<ComprovanteNaoFiscalECF> LerComprovantesNaoFiscais() = 0;
   virtual std::vector<RelatorioGerencialECF> LerRelatoriosGerenciais() = 0;
-  virtual void ProgramaAliquota(double aliquota, char tipo) = 0;
+  // The rate in hundredths of a percent (1800 is 18,00 %).
+  virtual void ProgramaAliquota(int64_t aliquotaCentesimos, char tipo) = 0;
   virtual void ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado) = 0;
   virtual void ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo) = 0;
   virtual void ProgramaRelatorioGerencial(const std::string& descricao) = 0;
@@ -232,7 +242,7 @@ class IDriverECF {
   virtual void CorrigeEstadoErro(bool reducaoZ) = 0;
 
   // Cheque printing on printers that have the slip station.
-  virtual void ImprimeCheque(const std::string& banco, double valor, const std::string& favorecido,
+  virtual void ImprimeCheque(const std::string& banco, Dinheiro valor, const std::string& favorecido,
                              const std::string& cidade, DataHoraECF data, const std::string& observacao) {
     throw EECF("Este ECF não imprime cheques");
   }

@@ -235,12 +235,12 @@ void ECFVirtual::AbreCupom(const std::string& cpfCnpj, const std::string& nome, 
 }
 
 void ECFVirtual::VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
-                           double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                           const std::string& unidade, const std::string& tipoDescontoAcrescimo,
-                           const std::string& descontoAcrescimo) {
+                           int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                           int64_t descontoAcrescimoCentesimos, const std::string& unidade,
+                           const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo) {
   AlterarComPapel([&](Memoria& m, Contexto& c) {
-    VenderItem(m, c, codigo, descricao, aliquota, quantidade, valorUnitario, valorDescontoAcrescimo,
-               tipoDescontoAcrescimo, unidade, descontoAcrescimo);
+    VenderItem(m, c, codigo, descricao, aliquota, quantidadeMilesimos, valorUnitarioMilesimos,
+               descontoAcrescimoCentesimos, tipoDescontoAcrescimo, unidade, descontoAcrescimo);
   });
 }
 
@@ -248,12 +248,12 @@ void ECFVirtual::CancelaItemVendido(int numItem) {
   AlterarComPapel([&](Memoria& m, Contexto& c) { CancelarItem(m, c, numItem); });
 }
 
-void ECFVirtual::SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) {
+void ECFVirtual::SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape) {
   (void)mensagemRodape;  // the footer goes with FechaCupom on this device
   AlterarComPapel([&](Memoria& m, Contexto& c) { SubtotalizarCupom(m, c, descontoAcrescimo); });
 }
 
-void ECFVirtual::EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+void ECFVirtual::EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                                  bool imprimeVinculado) {
   (void)imprimeVinculado;  // any form that allows it may get a linked receipt later
   AlterarComPapel([&](Memoria& m, Contexto& c) {
@@ -275,18 +275,18 @@ void ECFVirtual::CancelaCupom() {
   AlterarComPapel([&](Memoria& m, Contexto& c) { CancelarCupom(m, c); });
 }
 
-double ECFVirtual::Subtotal() {
-  double v = 0;
+Dinheiro ECFVirtual::Subtotal() {
+  Dinheiro v;
   Ler([&](const Memoria& m, DataHoraECF) {
-    if (m.doc.tipo == "CF" || m.doc.tipo == "NF") v = SubtotalDe(m.doc) / 100.0;
+    if (m.doc.tipo == "CF" || m.doc.tipo == "NF") v = Dinheiro::DeCentavos(SubtotalDe(m.doc));
   });
   return v;
 }
 
-double ECFVirtual::TotalPago() {
-  double v = 0;
+Dinheiro ECFVirtual::TotalPago() {
+  Dinheiro v;
   Ler([&](const Memoria& m, DataHoraECF) {
-    if (m.doc.tipo == "CF" || m.doc.tipo == "NF") v = PagoDe(m.doc) / 100.0;
+    if (m.doc.tipo == "CF" || m.doc.tipo == "NF") v = Dinheiro::DeCentavos(PagoDe(m.doc));
   });
   return v;
 }

@@ -59,32 +59,32 @@ class ECFVirtual : public IDriverECF {
 
   void AbreCupom(const std::string& cpfCnpj, const std::string& nome, const std::string& endereco) override;
   void VendeItem(const std::string& codigo, const std::string& descricao, const std::string& aliquota,
-                 double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                 const std::string& unidade, const std::string& tipoDescontoAcrescimo,
-                 const std::string& descontoAcrescimo) override;
+                 int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                 int64_t descontoAcrescimoCentesimos, const std::string& unidade,
+                 const std::string& tipoDescontoAcrescimo, const std::string& descontoAcrescimo) override;
   void CancelaItemVendido(int numItem) override;
-  void SubtotalizaCupom(double descontoAcrescimo, const std::string& mensagemRodape) override;
-  void EfetuaPagamento(const std::string& codFormaPagto, double valor, const std::string& observacao,
+  void SubtotalizaCupom(Dinheiro descontoAcrescimo, const std::string& mensagemRodape) override;
+  void EfetuaPagamento(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                        bool imprimeVinculado) override;
   void FechaCupom(const std::string& observacao) override;
   void CancelaCupom() override;
-  double Subtotal() override;
-  double TotalPago() override;
+  Dinheiro Subtotal() override;
+  Dinheiro TotalPago() override;
   void IdentificaConsumidor(const std::string& cpfCnpj, const std::string& nome,
                             const std::string& endereco) override;
   void TestaPodeAbrirCupom() override;
 
   void AbreNaoFiscal(const std::string& cpfCnpj) override;
-  void RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao) override;
-  void SubtotalizaNaoFiscal(double descontoAcrescimo) override;
-  void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor, const std::string& observacao,
+  void RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& observacao) override;
+  void SubtotalizaNaoFiscal(Dinheiro descontoAcrescimo) override;
+  void EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
                                 bool imprimeVinculado) override;
   void FechaNaoFiscal(const std::string& observacao) override;
   void CancelaNaoFiscal() override;
 
   void AbreRelatorioGerencial(int indice) override;
   void LinhaRelatorioGerencial(const std::string& linha) override;
-  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) override;
+  void AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) override;
   void LinhaCupomVinculado(const std::string& linha) override;
   void FechaRelatorio() override;
 
@@ -92,7 +92,7 @@ class ECFVirtual : public IDriverECF {
   std::vector<FormaPagamentoECF> LerFormasPagamento() override;
   std::vector<ComprovanteNaoFiscalECF> LerComprovantesNaoFiscais() override;
   std::vector<RelatorioGerencialECF> LerRelatoriosGerenciais() override;
-  void ProgramaAliquota(double aliquota, char tipo) override;
+  void ProgramaAliquota(int64_t aliquotaCentesimos, char tipo) override;
   void ProgramaFormaPagamento(const std::string& descricao, bool permiteVinculado) override;
   void ProgramaComprovanteNaoFiscal(const std::string& descricao, const std::string& tipo) override;
   void ProgramaRelatorioGerencial(const std::string& descricao) override;

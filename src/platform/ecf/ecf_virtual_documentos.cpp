@@ -78,11 +78,11 @@ void ECFVirtual::AbreNaoFiscal(const std::string& cpfCnpj) {
   });
 }
 
-void ECFVirtual::RegistraItemNaoFiscal(const std::string& codCNF, double valor, const std::string& observacao) {
+void ECFVirtual::RegistraItemNaoFiscal(const std::string& codCNF, Dinheiro valor, const std::string& observacao) {
   AlterarComPapel([&](Memoria& m, Contexto& c) { RegistrarItemNaoFiscal(m, c, codCNF, valor, observacao); });
 }
 
-void ECFVirtual::SubtotalizaNaoFiscal(double descontoAcrescimo) {
+void ECFVirtual::SubtotalizaNaoFiscal(Dinheiro descontoAcrescimo) {
   AlterarComPapel([&](Memoria& m, Contexto& c) {
     if (m.doc.tipo != "NF") throw EECF("Comprovante Não Fiscal não está aberto");
     if (m.doc.fase != "VENDA") throw EECF("Comprovante Não Fiscal já subtotalizado");
@@ -90,7 +90,7 @@ void ECFVirtual::SubtotalizaNaoFiscal(double descontoAcrescimo) {
   });
 }
 
-void ECFVirtual::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, double valor,
+void ECFVirtual::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Dinheiro valor,
                                           const std::string& observacao, bool imprimeVinculado) {
   (void)imprimeVinculado;
   AlterarComPapel([&](Memoria& m, Contexto& c) {
@@ -135,7 +135,7 @@ void ECFVirtual::LinhaRelatorioGerencial(const std::string& linha) {
   });
 }
 
-void ECFVirtual::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, double valor) {
+void ECFVirtual::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) {
   AlterarComPapel([&](Memoria& m, Contexto& c) {
     ExigirLivre(m, c);
     // A linked receipt belongs to a payment of the coupon just issued.
@@ -211,14 +211,14 @@ std::vector<RelatorioGerencialECF> ECFVirtual::LerRelatoriosGerenciais() {
   return v;
 }
 
-void ECFVirtual::ProgramaAliquota(double aliquota, char tipo) {
+void ECFVirtual::ProgramaAliquota(int64_t aliquotaCentesimos, char tipo) {
   Alterar([&](Memoria& m, Contexto&) {
     ExigirSemMovimento(m);
     char t = static_cast<char>(std::toupper(static_cast<unsigned char>(tipo)));
     if (t != 'T' && t != 'S') throw EECF("Tipo de alíquota inválido (use T ou S)");
-    if (!(aliquota > 0) || aliquota >= 100) throw EECF("Alíquota inválida");
+    if (aliquotaCentesimos <= 0 || aliquotaCentesimos >= 10000) throw EECF("Alíquota inválida");
     if (m.aliquotas.size() >= 16) throw EECF("Tabela de alíquotas cheia");
-    m.aliquotas.push_back({std::llround(aliquota * 100.0), std::string(1, t), 0});
+    m.aliquotas.push_back({aliquotaCentesimos, std::string(1, t), 0});
   });
 }
 

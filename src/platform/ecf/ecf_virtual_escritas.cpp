@@ -24,14 +24,7 @@ std::string DiaCompacto(const std::string& dia) {  // "YYYY-MM-DD" -> "YYYYMMDD"
 
 // --- text of the tape -----------------------------------------------------------
 
-std::string Moeda(int64_t centavos) {
-  bool negativo = centavos < 0;
-  uint64_t v = negativo ? 0 - static_cast<uint64_t>(centavos) : static_cast<uint64_t>(centavos);
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%s%llu,%02llu", negativo ? "-" : "", static_cast<unsigned long long>(v / 100),
-                static_cast<unsigned long long>(v % 100));
-  return buf;
-}
+std::string Moeda(int64_t centavos) { return FormatarEscalado(centavos, 2, Separador::Virgula); }
 
 std::string Zeros(int64_t n, int largura) {
   std::string s = std::to_string(n < 0 ? -n : n);

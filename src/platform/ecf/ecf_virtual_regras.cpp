@@ -1,7 +1,6 @@
 #include "platform/ecf/ecf_virtual_regras.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/texto.h"
@@ -42,13 +41,11 @@ std::string Totalizador(const Memoria& m, const std::string& texto) {
     tipo = t.substr(0, 1);
     t = t.substr(1);
   }
-  std::string numero = t;
-  std::replace(numero.begin(), numero.end(), ',', '.');
-  char* fim = nullptr;
-  double valor = std::strtod(numero.c_str(), &fim);
-  if (numero.empty() || (fim && *fim != '\0') || !std::isfinite(valor) || valor < 0 || valor >= 100)
+  // "18,00" as the wrapper sends it; "18.00" and "18" are the same rate.
+  auto lida = LerEscaladoLivre(t, 2);
+  if (!lida || *lida < 0 || *lida >= 10000)
     throw EECF("Alíquota inválida: \"" + lim::TextoDeCampo(texto, 20) + "\"");
-  int64_t aliq = std::llround(valor * 100.0);
+  const int64_t aliq = *lida;
   for (size_t i = 0; i < m.aliquotas.size(); ++i)
     if (m.aliquotas[i].aliq == aliq && m.aliquotas[i].tipo == tipo) return tipo + Indice(i);
   throw EECF("Alíquota não programada no ECF: \"" + lim::TextoDeCampo(texto, 20) + "\"");
@@ -78,16 +75,26 @@ void Estornar(Memoria& m, const DocV& d) {
   m.totais["TROCO"] -= d.troco;
 }
 
-// A value in thousandths (quantity, unit price); raises like Centavos.
-int64_t Milesimos(double valor, int64_t maximo, const std::string& oQue, const std::string& textoMaximo) {
-  if (!std::isfinite(valor)) throw EECF(oQue + " inválido");
-  double mil = valor * 1000.0;
-  if (!(std::fabs(mil) < static_cast<double>(maximo) + 0.5))
+// A value in thousandths (quantity, unit price) checked against the field's
+// capacity.
+int64_t Milesimos(int64_t valor, int64_t maximo, const std::string& oQue, const std::string& textoMaximo) {
+  if (valor > maximo || valor < -maximo)
     throw EECF(oQue + " acima da capacidade do ECF (máximo " + textoMaximo + ")");
-  return std::llround(mil);
+  return valor;
 }
 
 std::string TextoCentavos(int64_t centavos) { return "R$ " + Moeda(centavos); }
+
+// a * b / c rounded half away from zero, exactly (c > 0): the share of a
+// subtotal adjustment that one totaliser takes.
+int64_t Proporcao(int64_t a, int64_t b, int64_t c) {
+  const __int128 produto = static_cast<__int128>(a) * b;
+  const bool negativo = produto < 0;
+  __int128 modulo = negativo ? -produto : produto;
+  __int128 quociente = modulo / c;
+  if ((modulo % c) * 2 >= c) ++quociente;
+  return static_cast<int64_t>(negativo ? -quociente : quociente);
+}
 
 }  // namespace
 
@@ -190,9 +197,9 @@ int64_t PagoDe(const DocV& d) {
 // --- the fiscal coupon -------------------------------------------------------------
 
 void VenderItem(Memoria& m, Contexto& c, const std::string& codigo, const std::string& descricao,
-                const std::string& aliquota, double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                const std::string& tipoDescontoAcrescimo, const std::string& unidade,
-                const std::string& descontoAcrescimo) {
+                const std::string& aliquota, int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                int64_t descontoAcrescimoCentesimos, const std::string& tipoDescontoAcrescimo,
+                const std::string& unidade, const std::string& descontoAcrescimo) {
   ExigirCupomEmVenda(m);
   ItemV item;
   // The device keeps its fields' widths and prints no control character:
@@ -201,17 +208,18 @@ void VenderItem(Memoria& m, Contexto& c, const std::string& codigo, const std::s
   item.descricao = lim::TextoDeCampo(descricao, lim::kDescricaoItem);
   item.unidade = lim::TextoDeCampo(unidade, lim::kUnidadeItem);
   if (Aparar(item.descricao).empty()) throw EECF("Descrição do item não informada");
-  if (!(quantidade > 0)) throw EECF("Quantidade do item deve ser maior que zero");
-  if (!(valorUnitario > 0)) throw EECF("Valor unitário do item deve ser maior que zero");
-  if (!(valorDescontoAcrescimo >= 0)) throw EECF("Valor de desconto ou acréscimo negativo");
+  if (quantidadeMilesimos <= 0) throw EECF("Quantidade do item deve ser maior que zero");
+  if (valorUnitarioMilesimos <= 0) throw EECF("Valor unitário do item deve ser maior que zero");
+  if (descontoAcrescimoCentesimos < 0) throw EECF("Valor de desconto ou acréscimo negativo");
   item.totalizador = Totalizador(m, aliquota);
-  item.qtdMil = Milesimos(quantidade, lim::kQuantidadeMil, "Quantidade do item", "9999,999");
-  item.unitMil = Milesimos(valorUnitario, lim::kValorUnitarioCentavos * 10, "Valor unitário do item",
+  item.qtdMil = Milesimos(quantidadeMilesimos, lim::kQuantidadeMil, "Quantidade do item", "9999,999");
+  item.unitMil = Milesimos(valorUnitarioMilesimos, lim::kValorUnitarioCentavos * 10, "Valor unitário do item",
                            TextoCentavos(lim::kValorUnitarioCentavos));
-  if (item.qtdMil <= 0) throw EECF("Quantidade do item deve ser maior que zero");
-  // quantity (thousandths) x price (thousandths) -> cents
-  long double bruto = static_cast<long double>(item.qtdMil) * item.unitMil / 10000.0L;
-  item.bruto = static_cast<int64_t>(m.arredonda ? std::llround(bruto) : std::floor(bruto));
+  // Quantity times price to cents by the device's rule: the arredonda flag
+  // rounds half up, else the total is truncated (ECF-IF behaviour).
+  item.bruto = TotalItem(item.qtdMil, item.unitMil, 3,
+                         m.arredonda ? Arredondamento::MeioParaCima : Arredondamento::Truncar)
+                   .Centavos();
   if (item.bruto <= 0) throw EECF("Valor total do item deve ser maior que zero");
   if (item.bruto > lim::kValorItemCentavos)
     throw EECF("Valor total do item acima da capacidade do ECF (máximo " + TextoCentavos(lim::kValorItemCentavos) +
@@ -219,12 +227,13 @@ void VenderItem(Memoria& m, Contexto& c, const std::string& codigo, const std::s
   const std::string oQueAjuste = "Valor de desconto ou acréscimo do item";
   int64_t ajuste = 0;
   if (tipoDescontoAcrescimo == "%") {
-    double percentual = item.bruto * valorDescontoAcrescimo / 100.0;  // in cents
-    if (!std::isfinite(percentual) || percentual > static_cast<double>(lim::kValorItemCentavos))
+    // Hundredths of a percent of the item's total, in cents.
+    if (static_cast<__int128>(item.bruto) * descontoAcrescimoCentesimos / 10000 > lim::kValorItemCentavos)
       throw EECF(oQueAjuste + " acima da capacidade do ECF (máximo " + TextoCentavos(lim::kValorItemCentavos) + ")");
-    ajuste = std::llround(percentual);
+    ajuste = Percentual(Dinheiro::DeCentavos(item.bruto), descontoAcrescimoCentesimos, Arredondamento::MeioParaCima)
+                 .Centavos();
   } else {
-    ajuste = Centavos(valorDescontoAcrescimo, lim::kValorItemCentavos, oQueAjuste);
+    ajuste = Centavos(Dinheiro::DeCentavos(descontoAcrescimoCentesimos), lim::kValorItemCentavos, oQueAjuste);
   }
   bool acrescimo = Maiusc(descontoAcrescimo) == "A";
   if (!acrescimo && ajuste >= item.bruto && ajuste > 0) throw EECF("Desconto maior ou igual ao valor do item");
@@ -240,13 +249,12 @@ void VenderItem(Memoria& m, Contexto& c, const std::string& codigo, const std::s
   m.gt += item.bruto;
   if (item.desconto) m.totais[Desconto(item.totalizador)] += item.desconto;
   if (item.acrescimo) m.totais[Acrescimo(item.totalizador)] += item.acrescimo;
-  char qtd[32];
-  std::snprintf(qtd, sizeof qtd, "%lld,%03lld", static_cast<long long>(item.qtdMil / 1000),
-                static_cast<long long>(item.qtdMil % 1000));
+  const std::string qtd = FormatarEscalado(item.qtdMil, 3, Separador::Virgula);
+  // The price as sold: two places, or three when the third is not zero.
+  const std::string unitario = item.unitMil % 10 == 0 ? Moeda(item.unitMil / 10)
+                                                      : FormatarEscalado(item.unitMil, 3, Separador::Virgula);
   Imprimir(m, c, Zeros(static_cast<int64_t>(m.doc.itens.size()), 3) + " " + item.codigo + " " + item.descricao);
-  Imprimir(m, c, Colunas(std::string(qtd) + " " + item.unidade + " X " + Moeda(std::llround(item.unitMil / 10.0)) +
-                             " " + item.totalizador,
-                         Moeda(item.bruto)));
+  Imprimir(m, c, Colunas(qtd + " " + item.unidade + " X " + unitario + " " + item.totalizador, Moeda(item.bruto)));
   if (item.desconto) Imprimir(m, c, Colunas("  desconto item", "-" + Moeda(item.desconto)));
   if (item.acrescimo) Imprimir(m, c, Colunas("  acrescimo item", "+" + Moeda(item.acrescimo)));
 }
@@ -265,7 +273,7 @@ void CancelarItem(Memoria& m, Contexto& c, int numItem) {
   Imprimir(m, c, Colunas("CANCELAMENTO ITEM " + Zeros(numItem, 3), "-" + Moeda(liquido)));
 }
 
-void SubtotalizarCupom(Memoria& m, Contexto& c, double descontoAcrescimo) {
+void SubtotalizarCupom(Memoria& m, Contexto& c, Dinheiro descontoAcrescimo) {
   ExigirCupomEmVenda(m);
   int64_t subtotal = SubtotalDe(m.doc);
   if (subtotal <= 0) throw EECF("Nenhum item vendido no cupom");
@@ -279,10 +287,7 @@ void SubtotalizarCupom(Memoria& m, Contexto& c, double descontoAcrescimo) {
       if (v > 0) partes.emplace_back(t, v);
     int64_t distribuido = 0;
     for (size_t i = 0; i < partes.size(); ++i) {
-      int64_t parte =
-          i + 1 == partes.size()
-              ? ajuste - distribuido
-              : static_cast<int64_t>(std::llround(static_cast<long double>(ajuste) * partes[i].second / subtotal));
+      int64_t parte = i + 1 == partes.size() ? ajuste - distribuido : Proporcao(ajuste, partes[i].second, subtotal);
       distribuido += parte;
       m.doc.contribuicoes[partes[i].first] += parte;
       Somar(m, partes[i].first, parte);
@@ -344,7 +349,7 @@ size_t PosicaoForma(const Memoria& m, const std::string& codFormaPagto) {
   return static_cast<size_t>(n) - 1;
 }
 
-void Pagar(Memoria& m, Contexto& c, const std::string& codFormaPagto, double valor, const std::string& observacao,
+void Pagar(Memoria& m, Contexto& c, const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
            bool saida) {
   size_t forma = PosicaoForma(m, codFormaPagto);
   int64_t centavos = Centavos(valor, lim::kTotalCupomCentavos, "Valor do pagamento");
@@ -373,7 +378,7 @@ void Encerrar(Memoria& m, Contexto& c, const std::string& observacao) {
 
 // --- non-fiscal receipts ------------------------------------------------------------
 
-void RegistrarItemNaoFiscal(Memoria& m, Contexto& c, const std::string& codCNF, double valor,
+void RegistrarItemNaoFiscal(Memoria& m, Contexto& c, const std::string& codCNF, Dinheiro valor,
                             const std::string& observacao) {
   if (m.doc.tipo != "NF") throw EECF("Comprovante Não Fiscal não está aberto");
   if (m.doc.fase != "VENDA") throw EECF("Comprovante Não Fiscal em fase de pagamento");
@@ -471,12 +476,10 @@ void EmitirReducaoZ(Memoria& m, Contexto& c) {
 
 // --- capacities -----------------------------------------------------------------------
 
-int64_t Centavos(double valor, int64_t maximo, const std::string& oQue) {
-  if (!std::isfinite(valor)) throw EECF(oQue + " inválido");
-  double centavos = valor * 100.0;
-  if (!(std::fabs(centavos) < static_cast<double>(maximo) + 0.5))
+int64_t Centavos(Dinheiro valor, int64_t maximo, const std::string& oQue) {
+  if (valor.Centavos() > maximo || valor.Centavos() < -maximo)
     throw EECF(oQue + " acima da capacidade do ECF (máximo " + TextoCentavos(maximo) + ")");
-  return std::llround(centavos);
+  return valor.Centavos();
 }
 
 void VerificarCapacidades(const Memoria& antes, const Memoria& m) {
@@ -535,7 +538,7 @@ ReducaoV Retrato(const Memoria& m) {
 DadosReducaoZECF Dados(const Memoria& m, const ReducaoV& r) {
   auto total = [&](const char* chave) {
     auto it = r.totais.find(chave);
-    return it == r.totais.end() ? 0.0 : static_cast<double>(it->second) / 100.0;
+    return Dinheiro::DeCentavos(it == r.totais.end() ? 0 : it->second);
   };
   DadosReducaoZECF d;
   d.dataMovimento = r.diaMovimento.empty() ? DataHoraECF{} : DeDia(r.diaMovimento);
@@ -550,7 +553,7 @@ DadosReducaoZECF Dados(const Memoria& m, const ReducaoV& r) {
   d.grg = r.grg;
   d.cdc = r.cdc;
   d.vendaBruta = total("VB");
-  d.grandeTotal = static_cast<double>(r.gt) / 100.0;
+  d.grandeTotal = Dinheiro::DeCentavos(r.gt);
   d.cancelamentoICMS = total("Can-T");
   d.descontoICMS = total("DT");
   d.acrescimoICMS = total("AT");
@@ -567,13 +570,15 @@ DadosReducaoZECF Dados(const Memoria& m, const ReducaoV& r) {
   d.totalTroco = total("TROCO");
   for (size_t i = 0; i < r.aliquotas.size(); ++i) {
     const auto& a = r.aliquotas[i];
-    d.aliquotas.push_back({static_cast<int>(i) + 1, Indice(i), a.aliq / 100.0, a.tipo.empty() ? 'T' : a.tipo[0],
-                           a.total / 100.0});
+    d.aliquotas.push_back({static_cast<int>(i) + 1, Indice(i), a.aliq, a.tipo.empty() ? 'T' : a.tipo[0],
+                           Dinheiro::DeCentavos(a.total)});
   }
   for (size_t i = 0; i < r.formas.size(); ++i)
-    d.formasPagamento.push_back({Indice(i), r.formas[i].desc, r.formas[i].vinc, r.formas[i].total / 100.0});
+    d.formasPagamento.push_back(
+        {Indice(i), r.formas[i].desc, r.formas[i].vinc, Dinheiro::DeCentavos(r.formas[i].total)});
   for (size_t i = 0; i < r.cnfs.size(); ++i)
-    d.comprovantesNaoFiscais.push_back({Indice(i), r.cnfs[i].desc, "", r.cnfs[i].total / 100.0, r.cnfs[i].contador});
+    d.comprovantesNaoFiscais.push_back(
+        {Indice(i), r.cnfs[i].desc, "", Dinheiro::DeCentavos(r.cnfs[i].total), r.cnfs[i].contador});
   return d;
 }
 

@@ -33,23 +33,25 @@ int64_t SubtotalDe(const DocV& d);
 int64_t PagoDe(const DocV& d);
 
 // --- the fiscal coupon ---
+// Quantity and unit price in thousandths; the discount or surcharge in
+// hundredths (cents for "$", hundredths of a percent for "%").
 void VenderItem(Memoria& m, Contexto& c, const std::string& codigo, const std::string& descricao,
-                const std::string& aliquota, double quantidade, double valorUnitario, double valorDescontoAcrescimo,
-                const std::string& tipoDescontoAcrescimo, const std::string& unidade,
-                const std::string& descontoAcrescimo);
+                const std::string& aliquota, int64_t quantidadeMilesimos, int64_t valorUnitarioMilesimos,
+                int64_t descontoAcrescimoCentesimos, const std::string& tipoDescontoAcrescimo,
+                const std::string& unidade, const std::string& descontoAcrescimo);
 void CancelarItem(Memoria& m, Contexto& c, int numItem);
-void SubtotalizarCupom(Memoria& m, Contexto& c, double descontoAcrescimo);
+void SubtotalizarCupom(Memoria& m, Contexto& c, Dinheiro descontoAcrescimo);
 // Cancels the open coupon, or the last one issued today.
 void CancelarCupom(Memoria& m, Contexto& c);
 // Registers one payment of the open coupon or receipt.
-void Pagar(Memoria& m, Contexto& c, const std::string& codFormaPagto, double valor, const std::string& observacao,
+void Pagar(Memoria& m, Contexto& c, const std::string& codFormaPagto, Dinheiro valor, const std::string& observacao,
            bool saida);
 // Closes the open coupon or receipt once it is fully paid.
 void Encerrar(Memoria& m, Contexto& c, const std::string& observacao);
 size_t PosicaoForma(const Memoria& m, const std::string& codFormaPagto);
 
 // --- non-fiscal receipts ---
-void RegistrarItemNaoFiscal(Memoria& m, Contexto& c, const std::string& codCNF, double valor,
+void RegistrarItemNaoFiscal(Memoria& m, Contexto& c, const std::string& codCNF, Dinheiro valor,
                             const std::string& observacao);
 void SubtotalizarNaoFiscal(Memoria& m, Contexto& c, int64_t ajuste);
 bool Saida(const Memoria& m);  // the open receipt takes money out of the till
@@ -59,9 +61,9 @@ void CancelarNaoFiscal(Memoria& m, Contexto& c);
 void EmitirReducaoZ(Memoria& m, Contexto& c);
 
 // --- capacities ---
-// Cents of a value the device received; raises when it is not a finite
-// number or does not fit `maximo` cents.
-int64_t Centavos(double valor, int64_t maximo, const std::string& oQue);
+// Cents of a value the device received; raises when it does not fit
+// `maximo` cents either way.
+int64_t Centavos(Dinheiro valor, int64_t maximo, const std::string& oQue);
 // Raises when any counter or totaliser of `depois` passed its capacity, or
 // the grand total went back from `antes`.
 void VerificarCapacidades(const Memoria& antes, const Memoria& depois);

@@ -20,19 +20,12 @@ namespace {
 constexpr const char* kPerguntaContinuar =
     "Gostaria de continuar a transação com outra(s) forma(s) de pagamento ?";
 
-std::string FormatarValor(double valor) {
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%.2f", valor);
-  std::string s = texto;
-  for (char& c : s)
-    if (c == '.') c = ',';
-  return s;
-}
+std::string FormatarValor(Dinheiro valor) { return FormatarDinheiro(valor, Separador::Virgula); }
 
 std::string Descrever(const RespostaGerenciador& resposta) {
   std::string texto = "Rede: " + resposta.Rede();
   if (!resposta.NSU().empty()) texto += "\nNSU: " + resposta.NSU();
-  if (resposta.Valor() > 0) texto += "\nValor: " + FormatarValor(resposta.Valor());
+  if (resposta.Valor() > Dinheiro{}) texto += "\nValor: " + FormatarValor(resposta.Valor());
   return texto;
 }
 
@@ -415,7 +408,7 @@ void ComponenteTEFArquivos::Decidir(const std::string& decisao, const std::strin
   ResolverDecididos();
 }
 
-bool ComponenteTEFArquivos::CRT(double valor, const std::string& indiceFormaPagamento,
+bool ComponenteTEFArquivos::CRT(Dinheiro valor, const std::string& indiceFormaPagamento,
                                 const std::string& documentoVinculado, int moeda,
                                 const std::string& venda) {
   std::lock_guard lock(guarda_);
@@ -522,7 +515,7 @@ bool ComponenteTEFArquivos::ATV() {
 }
 
 bool ComponenteTEFArquivos::CNC(const std::string& rede, const std::string& nsu,
-                                std::chrono::system_clock::time_point dataHora, double valor) {
+                                std::chrono::system_clock::time_point dataHora, Dinheiro valor) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
   ResolverEmCurso();
@@ -548,14 +541,14 @@ bool ComponenteTEFArquivos::CNC(const std::string& rede, const std::string& nsu,
 }
 
 void ComponenteTEFArquivos::NCN(const std::string& rede, const std::string& nsu,
-                                const std::string& finalizacao, double valor,
+                                const std::string& finalizacao, Dinheiro valor,
                                 const std::string& documentoVinculado) {
   std::lock_guard lock(guarda_);
   ExigirInicializado();
   ResolverEmCurso();
   ResolverDecididos();
   auto pedido = MontarConfirmacao(OperacaoTEF::NCN, NovoId(), rede, nsu, finalizacao);
-  if (valor > 0) pedido.Definir("003-000", ValorEmCentavos(valor, ZeroPermitido::Sim));
+  if (valor > Dinheiro{}) pedido.Definir("003-000", ValorEmCentavos(valor, ZeroPermitido::Sim));
   if (!documentoVinculado.empty()) pedido.Definir("002-000", documentoVinculado);
   Trocar(pedido, false);
 }

@@ -96,7 +96,7 @@ class ITEF {
   // Card sale. True when approved; the transaction is then pending, under
   // the sale key `venda`, until confirmed or cancelled. Raises when the
   // manager does not answer.
-  virtual bool CRT(double valor, const std::string& indiceFormaPagamento,
+  virtual bool CRT(Dinheiro valor, const std::string& indiceFormaPagamento,
                    const std::string& documentoVinculado, int moeda,
                    const std::string& venda = {}) = 0;
   // The manager's administrative menu; true when the manager approved it.
@@ -105,10 +105,10 @@ class ITEF {
   virtual bool ATV() = 0;
   // Cancels an approved transaction; true when the manager accepted.
   virtual bool CNC(const std::string& rede, const std::string& nsu,
-                   std::chrono::system_clock::time_point dataHora, double valor) = 0;
+                   std::chrono::system_clock::time_point dataHora, Dinheiro valor) = 0;
   // Tells the manager a transaction was not confirmed (it undoes it).
   virtual void NCN(const std::string& rede, const std::string& nsu,
-                   const std::string& finalizacao, double valor,
+                   const std::string& finalizacao, Dinheiro valor,
                    const std::string& documentoVinculado) = 0;
   // Confirms / cancels the pending transactions of one sale, never another's.
   virtual void ConfirmarPendentes(const std::string& venda = {}) = 0;
@@ -133,15 +133,15 @@ class ComponenteTEFArquivos : public ITEF {
   bool Inicializado() const override;
   GerenciadorTEF Gerenciador() const override { return configuracao_.gerenciador; }
   void DefinirEventos(EventosTEF eventos) override;
-  bool CRT(double valor, const std::string& indiceFormaPagamento,
+  bool CRT(Dinheiro valor, const std::string& indiceFormaPagamento,
            const std::string& documentoVinculado, int moeda,
            const std::string& venda = {}) override;
   bool ADM() override;
   bool ATV() override;
   bool CNC(const std::string& rede, const std::string& nsu,
-           std::chrono::system_clock::time_point dataHora, double valor) override;
+           std::chrono::system_clock::time_point dataHora, Dinheiro valor) override;
   void NCN(const std::string& rede, const std::string& nsu, const std::string& finalizacao,
-           double valor, const std::string& documentoVinculado) override;
+           Dinheiro valor, const std::string& documentoVinculado) override;
   void ConfirmarPendentes(const std::string& venda = {}) override;
   void CancelarPendentes(const std::string& venda = {}) override;
   std::vector<RespostaGerenciador> Pendentes(const std::string& venda = {}) const override;

@@ -165,27 +165,17 @@ std::string Utf8ParaCp1252(const std::string& texto) {
   return saida;
 }
 
-std::string ValorEmCentavos(double valor, ZeroPermitido zero) {
-  double centavos = valor * 100.0;
-  bool cabe = std::isfinite(centavos) && centavos > -0.5 && centavos < kMaximoCentavosTEF + 0.5;
-  int64_t arredondado = cabe ? std::llround(centavos) : 0;
-  // Only a value of exactly 0 may go as 0: 0,001 is no amount the manager can take.
-  if (!cabe || (arredondado == 0 && (zero == ZeroPermitido::Nao || valor != 0))) {
-    char texto[40];
-    std::snprintf(texto, sizeof texto, "%.10g", valor);
-    throw EZandrino(std::string("Valor da transação TEF inválido: ") + texto);
-  }
-  return std::to_string(arredondado);
+std::string ValorEmCentavos(Dinheiro valor, ZeroPermitido zero) {
+  const int64_t centavos = valor.Centavos();
+  if (centavos < 0 || centavos > kMaximoCentavosTEF || (centavos == 0 && zero == ZeroPermitido::Nao))
+    throw EZandrino("Valor da transação TEF inválido: " + FormatarDinheiro(valor, Separador::Virgula));
+  return FormatarEscalado(centavos, 0, Separador::Virgula);
 }
 
-void ValidarValorTEF(double valor) { ValorEmCentavos(valor, ZeroPermitido::Nao); }
+void ValidarValorTEF(Dinheiro valor) { ValorEmCentavos(valor, ZeroPermitido::Nao); }
 
-double CentavosParaValor(const std::string& texto) {
-  std::string limpo = AparaCampo(texto);
-  int64_t centavos = 0;
-  auto [fim, erro] = std::from_chars(limpo.data(), limpo.data() + limpo.size(), centavos);
-  if (erro != std::errc() || fim != limpo.data() + limpo.size()) return 0.0;
-  return static_cast<double>(centavos) / 100.0;
+Dinheiro CentavosParaValor(const std::string& texto) {
+  return Dinheiro::DeCentavos(LerInteiro(AparaCampo(texto)).value_or(0));
 }
 
 const char* NomeOperacao(OperacaoTEF operacao) {
@@ -306,7 +296,7 @@ void LeitorArquivoTEF::ProcessarLinha(const std::string& bruta) {
   arquivo_.Definir(chave, valor);
 }
 
-ArquivoTEF MontarCRT(int64_t id, double valor, const std::string& documentoVinculado, int moeda,
+ArquivoTEF MontarCRT(int64_t id, Dinheiro valor, const std::string& documentoVinculado, int moeda,
                      const IdentificacaoAutomacao& automacao) {
   ArquivoTEF arquivo;
   arquivo.Definir("000-000", "CRT");
@@ -345,7 +335,7 @@ ArquivoTEF MontarConfirmacao(OperacaoTEF operacao, int64_t id, const std::string
 }
 
 ArquivoTEF MontarCNC(int64_t id, const std::string& rede, const std::string& nsu,
-                     const std::string& data, const std::string& hora, double valor,
+                     const std::string& data, const std::string& hora, Dinheiro valor,
                      const IdentificacaoAutomacao& automacao) {
   ArquivoTEF arquivo;
   arquivo.Definir("000-000", "CNC");

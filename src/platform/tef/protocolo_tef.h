@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/numeros.h"
+
 namespace zandrino {
 
 // One exchange file of the TEF Dial / PayGo file protocol: a list of
@@ -78,15 +80,16 @@ constexpr int64_t kMaximoCentavosTEF = 999'999'999'999;
 // Whether an amount of exactly 0 may be sent (a cancellation or undo that
 // names no value); a card sale always needs a positive amount.
 enum class ZeroPermitido { Nao, Sim };
-// The amount's field text. Raises EZandrino ("Valor da transação TEF
-// inválido: ...") before anything is sent when the value is not a finite
-// number, is negative, rounds to 0 cents where 0 is not allowed (0,001), or
-// does not fit the field (1e300).
-std::string ValorEmCentavos(double valor, ZeroPermitido zero = ZeroPermitido::Nao);
+// The amount's field text: its exact cents. Raises EZandrino ("Valor da
+// transação TEF inválido: ...") before anything is sent when the value is
+// negative, is 0 where 0 is not allowed, or does not fit the field.
+std::string ValorEmCentavos(Dinheiro valor, ZeroPermitido zero = ZeroPermitido::Nao);
 // Checks a card sale's amount as ValorEmCentavos does, for callers that must
 // refuse it before they record anything.
-void ValidarValorTEF(double valor);
-double CentavosParaValor(const std::string& texto);
+void ValidarValorTEF(Dinheiro valor);
+// The amount of a field in cents ("1050" is 10,50); zero when the field is
+// not a whole number.
+Dinheiro CentavosParaValor(const std::string& texto);
 
 // The operations the service asks of a manager.
 enum class OperacaoTEF { CRT, ADM, CNF, NCN, CNC, ATV };
@@ -104,7 +107,7 @@ struct IdentificacaoAutomacao {
 
 // Request builders. `id` is the identification (001-000) that the manager
 // echoes in its status and answer files.
-ArquivoTEF MontarCRT(int64_t id, double valor, const std::string& documentoVinculado, int moeda,
+ArquivoTEF MontarCRT(int64_t id, Dinheiro valor, const std::string& documentoVinculado, int moeda,
                      const IdentificacaoAutomacao& automacao);
 ArquivoTEF MontarADM(int64_t id, const IdentificacaoAutomacao& automacao);
 ArquivoTEF MontarATV(int64_t id);
@@ -114,7 +117,7 @@ ArquivoTEF MontarConfirmacao(OperacaoTEF operacao, int64_t id, const std::string
 // CNC cancels an approved transaction identified by network, NSU, date-time
 // ("DDMMYYYY", "HHMMSS") and value.
 ArquivoTEF MontarCNC(int64_t id, const std::string& rede, const std::string& nsu,
-                     const std::string& data, const std::string& hora, double valor,
+                     const std::string& data, const std::string& hora, Dinheiro valor,
                      const IdentificacaoAutomacao& automacao);
 
 // The fields of a manager's answer that the service reads.
@@ -124,7 +127,7 @@ struct RespostaGerenciador {
   std::string Cabecalho() const { return arquivo.Valor("000-000"); }
   int64_t Identificacao() const { return arquivo.Inteiro("001-000", -1); }
   std::string DocumentoVinculado() const { return arquivo.Valor("002-000"); }
-  double Valor() const { return CentavosParaValor(arquivo.Valor("003-000")); }
+  Dinheiro Valor() const { return CentavosParaValor(arquivo.Valor("003-000")); }
   // 009-000 "0" is the only approval.
   bool Aprovada() const;
   std::string Rede() const { return arquivo.Valor("010-000"); }

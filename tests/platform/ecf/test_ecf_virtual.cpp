@@ -18,6 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Exact figures from their text: thousandths (quantity, unit price),
+// hundredths (a discount in cents, a rate) and money.
+int64_t Mil(const char* texto) { return LerEscaladoLivre(texto, 3).value(); }
+int64_t Cent(const char* texto) { return LerEscaladoLivre(texto, 2).value(); }
+Dinheiro R(const char* texto) { return LerDinheiro(texto).value(); }
+
 class ECFVirtualTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,16 +57,16 @@ class ECFVirtualTest : public ::testing::Test {
   std::string Fita() { return LerArquivo((pasta_ / "fita.txt").string()); }
 
   // Sells one 10,00 item at 18 % and pays it in cash.
-  void CupomSimples(double valor = 10.0) {
+  void CupomSimples(int64_t reais = 10) {
     ecf_->AbreCupom("", "", "");
-    ecf_->VendeItem("1", "PRODUTO", "18,00", 1, valor, 0, "UN", "$", "D", -1);
-    ecf_->SubtotalizaCupom(0, "");
-    ecf_->EfetuaPagamento("01", valor, "", false);
+    ecf_->VendeItem("1", "PRODUTO", "18,00", Mil("1"), reais * 1000, 0, "UN", "$", "D", -1);
+    ecf_->SubtotalizaCupom(R("0"), "");
+    ecf_->EfetuaPagamento("01", Dinheiro::DeCentavos(reais * 100), "", false);
     ecf_->FechaCupom("OBRIGADO");
   }
 
-  double SomaTotalizadores(const DadosReducaoZECF& d) {
-    double s = d.substituicaoTributariaICMS + d.isentoICMS + d.naoTributadoICMS;
+  Dinheiro SomaTotalizadores(const DadosReducaoZECF& d) {
+    Dinheiro s = d.substituicaoTributariaICMS + d.isentoICMS + d.naoTributadoICMS;
     for (const auto& a : d.aliquotas) s += a.total;
     return s;
   }
@@ -99,11 +105,11 @@ TEST_F(ECFVirtualTest, NovoEcfVemProgramadoComoUmaLojaTipica) {
   const auto& aliquotas = ecf_->Aliquotas();
   ASSERT_EQ(aliquotas.size(), 4u);
   EXPECT_EQ(aliquotas[0].indice, "01");
-  EXPECT_DOUBLE_EQ(aliquotas[0].aliquota, 18.0);
+  EXPECT_EQ(aliquotas[0].aliquotaCentesimos, Cent("18.0"));
   EXPECT_EQ(aliquotas[0].tipo, 'T');
-  EXPECT_DOUBLE_EQ(aliquotas[1].aliquota, 12.0);
-  EXPECT_DOUBLE_EQ(aliquotas[2].aliquota, 7.0);
-  EXPECT_DOUBLE_EQ(aliquotas[3].aliquota, 25.0);
+  EXPECT_EQ(aliquotas[1].aliquotaCentesimos, Cent("12.0"));
+  EXPECT_EQ(aliquotas[2].aliquotaCentesimos, Cent("7.0"));
+  EXPECT_EQ(aliquotas[3].aliquotaCentesimos, Cent("25.0"));
   std::vector<std::string> formas;
   for (const auto& f : ecf_->FormasPagamento()) formas.push_back(f.descricao);
   EXPECT_EQ(formas, (std::vector<std::string>{"DINHEIRO", "CHEQUE", "CARTAO CREDITO", "CARTAO DEBITO"}));
@@ -122,29 +128,29 @@ TEST_F(ECFVirtualTest, CupomCompletoAvancaContadoresETotais) {
   auto antes = ecf_->DadosReducaoZ();
   ecf_->AbreCupom("11144477735", "FULANO", "RUA A");
   EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);
-  ecf_->VendeItem("7891", "ARROZ", "18,00", 2, 5.5, 1, "UN", "$", "D", -1);  // 11,00 - 1,00
-  ecf_->VendeItem("7892", "FEIJAO", "FF", 1, 8, 0, "KG", "$", "D", -1);
-  ecf_->SubtotalizaCupom(-1, "");
+  ecf_->VendeItem("7891", "ARROZ", "18,00", Mil("2"), Mil("5.5"), Cent("1"), "UN", "$", "D", -1);  // 11,00 - 1,00
+  ecf_->VendeItem("7892", "FEIJAO", "FF", Mil("1"), Mil("8"), Cent("0"), "KG", "$", "D", -1);
+  ecf_->SubtotalizaCupom(R("-1"), "");
   EXPECT_EQ(ecf_->Estado(), EstadoECF::Pagamento);
-  EXPECT_DOUBLE_EQ(ecf_->Subtotal(), 17.0);
-  ecf_->EfetuaPagamento("03", 10, "", true);
-  ecf_->EfetuaPagamento("01", 10, "", false);
-  EXPECT_DOUBLE_EQ(ecf_->TotalPago(), 20.0);
+  EXPECT_EQ(ecf_->Subtotal(), R("17.0"));
+  ecf_->EfetuaPagamento("03", R("10"), "", true);
+  ecf_->EfetuaPagamento("01", R("10"), "", false);
+  EXPECT_EQ(ecf_->TotalPago(), R("20.0"));
   ecf_->FechaCupom("VOLTE SEMPRE");
   EXPECT_EQ(ecf_->Estado(), EstadoECF::Livre);
 
   auto d = ecf_->DadosReducaoZ();
   EXPECT_EQ(d.coo, antes.coo + 1);
   EXPECT_EQ(d.ccf, antes.ccf + 1);
-  EXPECT_DOUBLE_EQ(d.vendaBruta, 19.0);
-  EXPECT_DOUBLE_EQ(d.grandeTotal, antes.grandeTotal + 19.0);
-  EXPECT_DOUBLE_EQ(d.descontoICMS, 2.0);
-  EXPECT_DOUBLE_EQ(d.totalTroco, 3.0);
-  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 10.0);
-  EXPECT_DOUBLE_EQ(d.formasPagamento[2].total, 10.0);
+  EXPECT_EQ(d.vendaBruta, R("19.0"));
+  EXPECT_EQ(d.grandeTotal, antes.grandeTotal + R("19"));
+  EXPECT_EQ(d.descontoICMS, R("2.0"));
+  EXPECT_EQ(d.totalTroco, R("3.0"));
+  EXPECT_EQ(d.formasPagamento[0].total, R("10.0"));
+  EXPECT_EQ(d.formasPagamento[2].total, R("10.0"));
   // What the totalisers hold plus discounts is what was sold.
-  EXPECT_NEAR(SomaTotalizadores(d) + d.descontoICMS - d.acrescimoICMS + d.cancelamentoICMS, d.vendaBruta, 1e-9);
-  EXPECT_DOUBLE_EQ(d.substituicaoTributariaICMS + d.aliquotas[0].total, 17.0);
+  EXPECT_EQ(SomaTotalizadores(d) + d.descontoICMS - d.acrescimoICMS + d.cancelamentoICMS, d.vendaBruta);
+  EXPECT_EQ(d.substituicaoTributariaICMS + d.aliquotas[0].total, R("17.0"));
 
   std::string fita = Fita();
   for (const char* trecho : {"CUPOM FISCAL", "ARROZ", "FEIJAO", "11144477735", "TROCO R$", "VOLTE SEMPRE"})
@@ -155,30 +161,30 @@ TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
   auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
   auto vende = [](ComponenteECF& e) {
     e.AbreCupom("", "", "");
-    e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
+    e.VendeItem("1", "A", "18", Mil("1"), Mil("10"), Cent("0"), "UN", "$", "D", -1);
   };
   auto subtotal = [&](ComponenteECF& e) {
     vende(e);
-    e.SubtotalizaCupom(0, "");
+    e.SubtotalizaCupom(R("0"), "");
   };
   std::vector<Recusa> casos = {
       {"vender sem cupom", [](ComponenteECF&) {},
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "18,00", 1, 1, 0, "UN", "$", "D", -1); },
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18,00", Mil("1"), Mil("1"), Cent("0"), "UN", "$", "D", -1); },
        "Cupom Fiscal não está aberto"},
       {"aliquota inexistente", abre,
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "19,00", 1, 1, 0, "UN", "$", "D", -1); }, "Alíquota não programada"},
-      {"pagar sem subtotalizar", vende, [](ComponenteECF& e) { e.EfetuaPagamento("01", 10, "", false); },
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "19,00", Mil("1"), Mil("1"), Cent("0"), "UN", "$", "D", -1); }, "Alíquota não programada"},
+      {"pagar sem subtotalizar", vende, [](ComponenteECF& e) { e.EfetuaPagamento("01", R("10"), "", false); },
        "não foi subtotalizado"},
-      {"forma inexistente", subtotal, [](ComponenteECF& e) { e.EfetuaPagamento("09", 10, "", false); },
+      {"forma inexistente", subtotal, [](ComponenteECF& e) { e.EfetuaPagamento("09", R("10"), "", false); },
        "Forma de pagamento não programada"},
       {"fechar sem cobrir o subtotal", subtotal, [](ComponenteECF& e) { e.FechaCupom(""); },
        "Pagamento insuficiente"},
       {"abrir com cupom aberto", abre, [](ComponenteECF& e) { e.AbreCupom("", "", ""); }, "Cupom Fiscal aberto"},
-      {"subtotalizar cupom vazio", abre, [](ComponenteECF& e) { e.SubtotalizaCupom(0, ""); }, "Nenhum item"},
+      {"subtotalizar cupom vazio", abre, [](ComponenteECF& e) { e.SubtotalizaCupom(R("0"), ""); }, "Nenhum item"},
       {"desconto maior que o item", abre,
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 10, 10, "UN", "$", "D", -1); }, "Desconto maior"},
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("1"), Mil("10"), Cent("10"), "UN", "$", "D", -1); }, "Desconto maior"},
       {"nao fiscal inexistente", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
-       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("99", 5, ""); }, "não programado"},
+       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("99", R("5"), ""); }, "não programado"},
       {"linha sem relatorio", [](ComponenteECF&) {},
        [](ComponenteECF& e) { e.LinhaRelatorioGerencial("x"); }, "Relatório Gerencial não está aberto"},
       {"cancelar sem cupom emitido", [](ComponenteECF&) {}, [](ComponenteECF& e) { e.CancelaCupom(); },
@@ -200,14 +206,14 @@ TEST_F(ECFVirtualTest, DiaComMovimentoExigeReducaoZEDepoisBloqueiaAteOProximoDia
   auto z = ecf_->DadosUltimaReducaoZ();
   EXPECT_EQ(z.crz, antes.crz + 1);
   EXPECT_EQ(z.coo, antes.coo + 1);
-  EXPECT_DOUBLE_EQ(z.vendaBruta, 10.0);
-  EXPECT_DOUBLE_EQ(z.aliquotas[0].total, 10.0);
+  EXPECT_EQ(z.vendaBruta, R("10.0"));
+  EXPECT_EQ(z.aliquotas[0].total, R("10.0"));
   EXPECT_NE(z.dataMovimento, DataHoraECF{});
 
   auto dia = ecf_->DadosReducaoZ();
-  EXPECT_DOUBLE_EQ(dia.vendaBruta, 0);
-  EXPECT_DOUBLE_EQ(dia.aliquotas[0].total, 0);
-  EXPECT_DOUBLE_EQ(dia.grandeTotal, 10.0);  // GT never goes back
+  EXPECT_EQ(dia.vendaBruta, R("0"));
+  EXPECT_EQ(dia.aliquotas[0].total, R("0"));
+  EXPECT_EQ(dia.grandeTotal, R("10.0"));  // GT never goes back
   EXPECT_EQ(dia.dataMovimento, DataHoraECF{});
 
   EXPECT_EQ(ecf_->Estado(), EstadoECF::Bloqueada);
@@ -223,13 +229,13 @@ TEST_F(ECFVirtualTest, ReducaoZSemMovimentoNaoTemDataDeMovimento) {
   auto z = ecf_->DadosUltimaReducaoZ();
   EXPECT_EQ(z.crz, 1);
   EXPECT_EQ(z.dataMovimento, DataHoraECF{});
-  EXPECT_DOUBLE_EQ(z.vendaBruta, 0);
+  EXPECT_EQ(z.vendaBruta, R("0"));
 }
 
 TEST_F(ECFVirtualTest, CancelamentosLevamOValorAoTotalizadorDeCancelamento) {
   // Open coupon cancelled; then a closed one cancelled as the last document.
   ecf_->AbreCupom("", "", "");
-  ecf_->VendeItem("1", "A", "18", 1, 30, 0, "UN", "$", "D", -1);
+  ecf_->VendeItem("1", "A", "18", Mil("1"), Mil("30"), Cent("0"), "UN", "$", "D", -1);
   ecf_->CancelaCupom();
   CupomSimples(10);
   int coo = ecf_->Contador("COO");
@@ -243,29 +249,29 @@ TEST_F(ECFVirtualTest, CancelamentosLevamOValorAoTotalizadorDeCancelamento) {
   ecf_->CancelaCupom();
 
   auto d = ecf_->DadosReducaoZ();
-  EXPECT_DOUBLE_EQ(d.cancelamentoICMS, 45.0);
-  EXPECT_DOUBLE_EQ(d.aliquotas[0].total, 0);
-  EXPECT_DOUBLE_EQ(d.vendaBruta, 45.0);
-  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 0);
+  EXPECT_EQ(d.cancelamentoICMS, R("45.0"));
+  EXPECT_EQ(d.aliquotas[0].total, R("0"));
+  EXPECT_EQ(d.vendaBruta, R("45.0"));
+  EXPECT_EQ(d.formasPagamento[0].total, R("0"));
   EXPECT_EQ(d.ccf, 3);
 }
 
 TEST_F(ECFVirtualTest, ComprovantesNaoFiscaisSangriaSuprimentoEVinculado) {
-  ecf_->Suprimento(100, "ABERTURA", "SUPRIMENTO", "DINHEIRO");
-  ecf_->Sangria(30, "", "SANGRIA", "DINHEIRO");
+  ecf_->Suprimento(R("100"), "ABERTURA", "SUPRIMENTO", "DINHEIRO");
+  ecf_->Sangria(R("30"), "", "SANGRIA", "DINHEIRO");
   auto d = ecf_->DadosReducaoZ();
-  EXPECT_DOUBLE_EQ(d.formasPagamento[0].total, 70.0);
-  EXPECT_DOUBLE_EQ(d.totalOperacaoNaoFiscal, 130.0);
+  EXPECT_EQ(d.formasPagamento[0].total, R("70.0"));
+  EXPECT_EQ(d.totalOperacaoNaoFiscal, R("130.0"));
   EXPECT_EQ(d.gnf, 2);
 
   ecf_->AbreCupom("", "", "");
-  ecf_->VendeItem("1", "A", "07", 1, 50, 0, "UN", "$", "D", -1);
-  ecf_->SubtotalizaCupom(0, "");
-  ecf_->EfetuaPagamento("03", 50, "", true);
+  ecf_->VendeItem("1", "A", "07", Mil("1"), Mil("50"), Cent("0"), "UN", "$", "D", -1);
+  ecf_->SubtotalizaCupom(R("0"), "");
+  ecf_->EfetuaPagamento("03", R("50"), "", true);
   ecf_->FechaCupom("");
   int coo = ecf_->Contador("COO");
-  EXPECT_THROW(ecf_->AbreCupomVinculado(std::to_string(coo), "01", 50), EECF);  // cash was not used
-  ecf_->CupomVinculado(std::to_string(coo), "03", 50, {"COMPROVANTE TEF", "VIA CLIENTE"}, 2);
+  EXPECT_THROW(ecf_->AbreCupomVinculado(std::to_string(coo), "01", R("50")), EECF);  // cash was not used
+  ecf_->CupomVinculado(std::to_string(coo), "03", R("50"), {"COMPROVANTE TEF", "VIA CLIENTE"}, 2);
   EXPECT_EQ(ecf_->Contador("CDC"), 1);
   EXPECT_EQ(ecf_->Contador("GRG"), 1);  // the second copy
   EXPECT_NE(Fita().find("VIA CLIENTE"), std::string::npos);
@@ -284,19 +290,19 @@ TEST_F(ECFVirtualTest, EventosDePapel) {
 
   GravarArquivoAtomico((pasta_ / "papel.txt").string(), "SEM");
   std::string antes = Estado();
-  EXPECT_THROW(ecf_->VendeItem("1", "A", "18", 1, 1, 0, "UN", "$", "D", -1), EECFSemPapel);
+  EXPECT_THROW(ecf_->VendeItem("1", "A", "18", Mil("1"), Mil("1"), Cent("0"), "UN", "$", "D", -1), EECFSemPapel);
   EXPECT_EQ(semPapel, 1);
   EXPECT_EQ(Estado(), antes);
 
   fs::remove(pasta_ / "papel.txt");
-  ecf_->VendeItem("1", "A", "18", 1, 1, 0, "UN", "$", "D", -1);
+  ecf_->VendeItem("1", "A", "18", Mil("1"), Mil("1"), Cent("0"), "UN", "$", "D", -1);
   EXPECT_EQ(semPapel, 1);
 }
 
 TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeixa) {
   CupomSimples(25);
   ecf_->AbreCupom("", "", "");
-  ecf_->VendeItem("1", "A", "12", 1, 5, 0, "UN", "$", "D", -1);
+  ecf_->VendeItem("1", "A", "12", Mil("1"), Mil("5"), Cent("0"), "UN", "$", "D", -1);
   auto antes = ecf_->DadosReducaoZ();
   auto serie = ecf_->Identificacao().numSerie;
   // Power lost: the object goes away without Desativar, a temporary file of
@@ -310,8 +316,8 @@ TEST_F(ECFVirtualTest, MemoriaFiscalSobreviveAoReinicioEAoQueOCorteDeEnergiaDeix
   EXPECT_EQ(ecf_->Identificacao().numSerie, serie);
   EXPECT_EQ(depois.coo, antes.coo);
   EXPECT_EQ(depois.ccf, antes.ccf);
-  EXPECT_DOUBLE_EQ(depois.grandeTotal, antes.grandeTotal);
-  EXPECT_DOUBLE_EQ(depois.vendaBruta, 30.0);
+  EXPECT_EQ(depois.grandeTotal, antes.grandeTotal);
+  EXPECT_EQ(depois.vendaBruta, R("30.0"));
   EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);  // the coupon is still open on the device
   ecf_->CancelaCupom();
 
@@ -335,20 +341,20 @@ TEST_F(ECFVirtualTest, CupomAbertoSobreviveAoCorteDeEnergiaComOsMesmosItensETota
     CupomSimples(25);
     ecf_->AbreCupom("", "", "");
     const std::string estadoAberto = Estado();
-    ecf_->VendeItem("1", "A", "18,00", 2, 5, 0, "UN", "$", "D", -1);
-    ecf_->VendeItem("2", "B", "12,00", 1, 7.5, 0.5, "UN", "$", "D", -1);
-    ecf_->VendeItem("3", "C", "FF", 3, 1.25, 0, "UN", "$", "D", -1);
+    ecf_->VendeItem("1", "A", "18,00", Mil("2"), Mil("5"), Cent("0"), "UN", "$", "D", -1);
+    ecf_->VendeItem("2", "B", "12,00", Mil("1"), Mil("7.5"), Cent("0.5"), "UN", "$", "D", -1);
+    ecf_->VendeItem("3", "C", "FF", Mil("3"), Mil("1.25"), Cent("0"), "UN", "$", "D", -1);
     ecf_->CancelaItemVendido(2);
     ecf_->IdentificaConsumidor("12345678909", "FULANO", "");
     // Each item is one line of the coupon's journal, not a rewrite of the state.
     EXPECT_EQ(Estado(), estadoAberto);
     const auto antes = ecf_->DadosReducaoZ();
-    const double subtotal = ecf_->Subtotal();
+    const Dinheiro subtotal = ecf_->Subtotal();
     const std::string diario = (pasta_ / "cupom_aberto.jsonl").string();
     const std::string linhas = LerArquivo(diario);
     ASSERT_FALSE(linhas.empty());
     if (caso.cortarUltimaLinha) {
-      ecf_->VendeItem("4", "D", "18,00", 1, 100, 0, "UN", "$", "D", -1);
+      ecf_->VendeItem("4", "D", "18,00", Mil("1"), Mil("100"), Cent("0"), "UN", "$", "D", -1);
       std::string comItem = LerArquivo(diario);
       GravarArquivoAtomico(diario, comItem.substr(0, linhas.size() + (comItem.size() - linhas.size()) / 2));
     }
@@ -357,22 +363,22 @@ TEST_F(ECFVirtualTest, CupomAbertoSobreviveAoCorteDeEnergiaComOsMesmosItensETota
     ecf_ = Novo();
     auto depois = ecf_->DadosReducaoZ();
     EXPECT_EQ(ecf_->Estado(), EstadoECF::Venda);
-    EXPECT_DOUBLE_EQ(ecf_->Subtotal(), subtotal);
-    EXPECT_DOUBLE_EQ(depois.vendaBruta, antes.vendaBruta);
-    EXPECT_DOUBLE_EQ(depois.grandeTotal, antes.grandeTotal);
-    EXPECT_DOUBLE_EQ(depois.cancelamentoICMS, antes.cancelamentoICMS);
-    EXPECT_DOUBLE_EQ(depois.descontoICMS, antes.descontoICMS);
-    EXPECT_DOUBLE_EQ(SomaTotalizadores(depois), SomaTotalizadores(antes));
+    EXPECT_EQ(ecf_->Subtotal(), subtotal);
+    EXPECT_EQ(depois.vendaBruta, antes.vendaBruta);
+    EXPECT_EQ(depois.grandeTotal, antes.grandeTotal);
+    EXPECT_EQ(depois.cancelamentoICMS, antes.cancelamentoICMS);
+    EXPECT_EQ(depois.descontoICMS, antes.descontoICMS);
+    EXPECT_EQ(SomaTotalizadores(depois), SomaTotalizadores(antes));
     EXPECT_THROW(ecf_->CancelaItemVendido(4), EECF);  // the cut item was never sold
     EXPECT_THROW(ecf_->CancelaItemVendido(2), EECF);  // already cancelled
 
     // Selling goes on where it stopped, and survives another power loss.
-    ecf_->VendeItem("5", "E", "18,00", 1, 1, 0, "UN", "$", "D", -1);
+    ecf_->VendeItem("5", "E", "18,00", Mil("1"), Mil("1"), Cent("0"), "UN", "$", "D", -1);
     CortarEnergia();
     ecf_ = Novo();
-    EXPECT_DOUBLE_EQ(ecf_->Subtotal(), subtotal + 1);
-    ecf_->SubtotalizaCupom(0, "");
-    ecf_->EfetuaPagamento("01", subtotal + 1, "", false);
+    EXPECT_EQ(ecf_->Subtotal(), subtotal + R("1"));
+    ecf_->SubtotalizaCupom(R("0"), "");
+    ecf_->EfetuaPagamento("01", subtotal + R("1"), "", false);
     ecf_->FechaCupom("");
     EXPECT_FALSE(fs::exists(diario));
     EXPECT_EQ(ecf_->DadosReducaoZ().coo, depois.coo);  // the same coupon was closed
@@ -452,43 +458,54 @@ TEST_F(ECFVirtualTest, ValoresAlemDaCapacidadeDoECFSaoRecusadosSemMudarNada) {
   auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
   auto itemMaximo = [](ComponenteECF& e) {
     e.AbreCupom("", "", "");
-    e.VendeItem("1", "A", "18", 9999.999, 999999.99, 0, "UN", "$", "D", -1);  // R$ 9.999.989.990,00
+    e.VendeItem("1", "A", "18", Mil("9999.999"), Mil("999999.99"), Cent("0"), "UN", "$", "D", -1);  // R$ 9.999.989.990,00
   };
   auto subtotal = [](ComponenteECF& e) {
     e.AbreCupom("", "", "");
-    e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
-    e.SubtotalizaCupom(0, "");
+    e.VendeItem("1", "A", "18", Mil("1"), Mil("10"), Cent("0"), "UN", "$", "D", -1);
+    e.SubtotalizaCupom(R("0"), "");
   };
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const double inf = std::numeric_limits<double>::infinity();
   std::vector<Recusa> casos = {
       {"quantidade de um milhao", abre,
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1000000, 9000000000.0, 0, "UN", "$", "D", -1); },
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("1000000"), Mil("9000000000.0"), Cent("0"), "UN", "$", "D", -1); },
        "Quantidade do item acima da capacidade do ECF"},
       {"preco unitario de nove bilhoes", abre,
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 9000000000.0, 0, "UN", "$", "D", -1); },
+       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("1"), Mil("9000000000.0"), Cent("0"), "UN", "$", "D", -1); },
        "Valor unitário do item acima da capacidade do ECF"},
-      {"quantidade infinita", abre, [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", inf, 1, 0, "UN", "$", "D", -1); },
-       "Quantidade do item inválido"},
-      {"preco que nao e numero", abre,
-       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, nan, 0, "UN", "$", "D", -1); }, "maior que zero"},
+      {"quantidade um milesimo acima do maximo", abre,
+       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("10000"), Mil("1"), 0, "UN", "$", "D", -1); },
+       "Quantidade do item acima da capacidade do ECF"},
+      {"quantidade negativa", abre,
+       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("-1"), Mil("1"), 0, "UN", "$", "D", -1); },
+       "maior que zero"},
+      {"preco zero", abre,
+       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("1"), 0, 0, "UN", "$", "D", -1); }, "maior que zero"},
+      {"desconto negativo", abre,
+       [&](ComponenteECF& e) { e.VendeItem("1", "A", "18", Mil("1"), Mil("1"), Cent("-1"), "UN", "$", "D", -1); },
+       "negativo"},
       {"acrescimo enorme no item", abre,
-       [](ComponenteECF& e) { e.VendeItem("1", "A", "18", 1, 10, 1e300, "UN", "$", "A", -1); },
+       [](ComponenteECF& e) {
+         e.VendeItem("1", "A", "18", Mil("1"), Mil("10"), std::numeric_limits<int64_t>::max(), "UN", "$", "A", -1);
+       },
        "acima da capacidade do ECF"},
       {"segundo item passa do total do cupom", itemMaximo,
-       [](ComponenteECF& e) { e.VendeItem("2", "B", "18", 1, 2000, 0, "UN", "$", "D", -1); },
+       [](ComponenteECF& e) { e.VendeItem("2", "B", "18", Mil("1"), Mil("2000"), Cent("0"), "UN", "$", "D", -1); },
        "Total do documento acima da capacidade do ECF"},
-      {"acrescimo de 1e300 no subtotal", [](ComponenteECF& e) {
+      {"acrescimo de dez bilhoes no subtotal", [](ComponenteECF& e) {
          e.AbreCupom("", "", "");
-         e.VendeItem("1", "A", "18", 1, 10, 0, "UN", "$", "D", -1);
+         e.VendeItem("1", "A", "18", Mil("1"), Mil("10"), Cent("0"), "UN", "$", "D", -1);
        },
-       [](ComponenteECF& e) { e.SubtotalizaCupom(1e300, ""); }, "Desconto ou acréscimo do cupom acima"},
-      {"pagamento de 1e300", subtotal, [](ComponenteECF& e) { e.EfetuaPagamento("01", 1e300, "", false); },
+       [](ComponenteECF& e) { e.SubtotalizaCupom(R("10000000000"), ""); }, "Desconto ou acréscimo do cupom acima"},
+      {"pagamento de dez bilhoes", subtotal,
+       [](ComponenteECF& e) { e.EfetuaPagamento("01", R("10000000000"), "", false); },
        "Valor do pagamento acima da capacidade do ECF"},
-      {"pagamento infinito", subtotal, [&](ComponenteECF& e) { e.EfetuaPagamento("01", inf, "", false); },
-       "Valor do pagamento inválido"},
-      {"suprimento de 1e300", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
-       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("02", 1e300, ""); }, "Valor do item não fiscal acima"},
+      {"pagamento do maior valor representavel", subtotal,
+       [&](ComponenteECF& e) {
+         e.EfetuaPagamento("01", Dinheiro::DeCentavos(std::numeric_limits<int64_t>::max()), "", false);
+       },
+       "Valor do pagamento acima da capacidade do ECF"},
+      {"suprimento de dez bilhoes", [](ComponenteECF& e) { e.AbreNaoFiscal(""); },
+       [](ComponenteECF& e) { e.RegistraItemNaoFiscal("02", R("10000000000"), ""); }, "Valor do item não fiscal acima"},
   };
   ExigirRecusas(casos);
 }
@@ -500,10 +517,10 @@ TEST_F(ECFVirtualTest, GrandeTotalNuncaPassaDaCapacidadeNemDiminui) {
   GravarArquivoAtomico((pasta_ / "estado.json").string(), estado);
   ecf_ = Novo();
   ecf_->AbreCupom("", "", "");
-  ecf_->VendeItem("1", "A", "18", 1, 0.01, 0, "UN", "$", "D", -1);
+  ecf_->VendeItem("1", "A", "18", Mil("1"), Mil("0.01"), Cent("0"), "UN", "$", "D", -1);
   std::string antes = Estado();
   try {
-    ecf_->VendeItem("2", "B", "18", 1, 0.02, 0, "UN", "$", "D", -1);
+    ecf_->VendeItem("2", "B", "18", Mil("1"), Mil("0.02"), Cent("0"), "UN", "$", "D", -1);
     ADD_FAILURE() << "item aceito";
   } catch (const EECF& e) {
     EXPECT_NE(std::string(e.what()).find("Totalizador Geral"), std::string::npos) << e.what();
@@ -511,8 +528,8 @@ TEST_F(ECFVirtualTest, GrandeTotalNuncaPassaDaCapacidadeNemDiminui) {
   EXPECT_EQ(Estado(), antes);
   ecf_->CancelaCupom();  // a cancellation leaves the GT where it is
   auto d = ecf_->DadosReducaoZ();
-  EXPECT_DOUBLE_EQ(d.grandeTotal, 9'999'999'999'999'999.99);
-  EXPECT_GE(d.vendaBruta, 0);
+  EXPECT_EQ(d.grandeTotal, Dinheiro::DeCentavos(999'999'999'999'999'999));
+  EXPECT_GE(d.vendaBruta, Dinheiro{});
   ecf_->LeituraX();
   EXPECT_EQ(Fita().find(":-"), std::string::npos);
   EXPECT_NE(Fita().find("TOTALIZADOR GERAL:"), std::string::npos);
@@ -521,11 +538,11 @@ TEST_F(ECFVirtualTest, GrandeTotalNuncaPassaDaCapacidadeNemDiminui) {
 TEST_F(ECFVirtualTest, TextosDoItemCabemNosCamposESemCaracteresDeControle) {
   ecf_->AbreCupom("111\r\n222", "NOME\x1b" "E", "");
   std::string descricao = "LINHA1\r\nTOTAL R$ 0,01\x1b" "d\x07" + std::string(10 * 1024 * 1024, 'X');
-  ecf_->VendeItem("CODIGO\nCOM\nQUEBRAS-E-LONGO", descricao, "18", 1, 1, 0, "UNIDADE\r", "$", "D", -1);
+  ecf_->VendeItem("CODIGO\nCOM\nQUEBRAS-E-LONGO", descricao, "18", Mil("1"), Mil("1"), Cent("0"), "UNIDADE\r", "$", "D", -1);
   std::string longa = "CAFÉ ÇÃO ";
   for (int i = 0; i < 200; ++i) longa += "Ã";
-  ecf_->VendeItem("2", longa, "18", 1, 1, 0, "KG", "$", "D", -1);
-  ecf_->VendeItem("3", "BYTES \xff\xfe NAO UTF-8", "18", 1, 1, 0, "KG", "$", "D", -1);
+  ecf_->VendeItem("2", longa, "18", Mil("1"), Mil("1"), Cent("0"), "KG", "$", "D", -1);
+  ecf_->VendeItem("3", "BYTES \xff\xfe NAO UTF-8", "18", Mil("1"), Mil("1"), Cent("0"), "KG", "$", "D", -1);
   std::string fita = Fita();
   // No text starts a line of its own, and nothing is longer than its field.
   EXPECT_EQ(fita.find("\nTOTAL R$ 0,01"), std::string::npos);

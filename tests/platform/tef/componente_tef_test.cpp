@@ -19,6 +19,9 @@ namespace fs = std::filesystem;
 
 // Temporary request/answer/state folders, the simulated manager on its own
 // thread, and components built on them with short time-outs.
+// An exact amount from its text ("25,90").
+Dinheiro R(const char* texto) { return LerDinheiro(texto).value(); }
+
 class ComponenteTEFTeste : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,7 +101,7 @@ class ComponenteTEFTeste : public ::testing::Test {
 
 TEST_F(ComponenteTEFTeste, VendaAprovadaFicaPendenteAteConfirmar) {
   auto tef = Novo();
-  ASSERT_TRUE(tef->CRT(25.90, "03", "000123", 0));
+  ASSERT_TRUE(tef->CRT(R("25.90"), "03", "000123", 0));
 
   auto pedidos = simulador_->Recebidos("CRT");
   ASSERT_EQ(pedidos.size(), 1u);
@@ -127,23 +130,26 @@ TEST_F(ComponenteTEFTeste, VendaAprovadaFicaPendenteAteConfirmar) {
 
 TEST_F(ComponenteTEFTeste, ValorQueNaoCabeNoCampoNaoChegaAoGerenciador) {
   auto tef = Novo();
-  for (double valor : {0.001, 1e300, -5.0, std::numeric_limits<double>::quiet_NaN()}) {
-    SCOPED_TRACE(valor);
-    EXPECT_THROW(tef->CRT(valor, "03", "", 0), EZandrino);
-    EXPECT_THROW(tef->CNC("REDECARD", "1", std::chrono::system_clock::now(), valor > 0 ? valor : -1), EZandrino);
+  // Zero (for a sale), past the field's 12 digits, negative.
+  for (int64_t centavos : {int64_t{0}, kMaximoCentavosTEF + 1, int64_t{-500}}) {
+    SCOPED_TRACE(centavos);
+    EXPECT_THROW(tef->CRT(Dinheiro::DeCentavos(centavos), "03", "", 0), EZandrino);
+    EXPECT_THROW(tef->CNC("REDECARD", "1", std::chrono::system_clock::now(),
+                          Dinheiro::DeCentavos(centavos > 0 ? centavos : -1)),
+                 EZandrino);
   }
   EXPECT_TRUE(simulador_->Recebidos("CRT").empty());
   EXPECT_TRUE(simulador_->Recebidos("CNC").empty());
   EXPECT_TRUE(tef->Pendentes().empty());
   // Nothing is left in flight either: the next sale goes through.
-  ASSERT_TRUE(tef->CRT(12.34, "03", "", 0));
+  ASSERT_TRUE(tef->CRT(R("12.34"), "03", "", 0));
   EXPECT_EQ(simulador_->Recebidos("CRT").at(0).arquivo.Valor("003-000"), "1234");
 }
 
 TEST_F(ComponenteTEFTeste, DoisCartoesCanceladosJuntos) {
   auto tef = Novo();
-  ASSERT_TRUE(tef->CRT(10, "03", "", 0));
-  ASSERT_TRUE(tef->CRT(20, "04", "", 0));
+  ASSERT_TRUE(tef->CRT(R("10"), "03", "", 0));
+  ASSERT_TRUE(tef->CRT(R("20"), "04", "", 0));
   auto pendentes = tef->Pendentes();
   ASSERT_EQ(pendentes.size(), 2u);
   tef->CancelarPendentes();
@@ -156,8 +162,8 @@ TEST_F(ComponenteTEFTeste, DoisCartoesCanceladosJuntos) {
 // settling one never touches the other's card.
 TEST_F(ComponenteTEFTeste, CadaVendaConfirmaOuDesfazSoOsSeusCartoes) {
   auto tef = Novo();
-  ASSERT_TRUE(tef->CRT(10, "03", "", 0, "cupom/7/1"));
-  ASSERT_TRUE(tef->CRT(20, "03", "", 0, "tef/7/2"));
+  ASSERT_TRUE(tef->CRT(R("10"), "03", "", 0, "cupom/7/1"));
+  ASSERT_TRUE(tef->CRT(R("20"), "03", "", 0, "tef/7/2"));
   const std::string cupom = tef->Pendentes("cupom/7/1").at(0).NSU();
   const std::string manual = tef->Pendentes("tef/7/2").at(0).NSU();
   EXPECT_TRUE(tef->Pendentes().empty());
@@ -175,8 +181,8 @@ TEST_F(ComponenteTEFTeste, InterrompidaConfirmaOCartaoDaVendaConcluidaEDesfazOsO
   std::string concluida, aberta;
   {
     auto tef = Novo();
-    ASSERT_TRUE(tef->CRT(10, "03", "", 0, "cupom/7/1"));
-    ASSERT_TRUE(tef->CRT(20, "03", "", 0, "cupom/7/2"));
+    ASSERT_TRUE(tef->CRT(R("10"), "03", "", 0, "cupom/7/1"));
+    ASSERT_TRUE(tef->CRT(R("20"), "03", "", 0, "cupom/7/2"));
     concluida = tef->Pendentes("cupom/7/1").at(0).NSU();
     aberta = tef->Pendentes("cupom/7/2").at(0).NSU();
   }
@@ -196,7 +202,7 @@ TEST_F(ComponenteTEFTeste, CartaoRecusadoMostraAMensagemDoGerenciador) {
   regras.regras.push_back({"CRT", 13.13, {}, {}, "recusar", "SALDO INSUFICIENTE", 0, 0});
   Regras(regras);
   auto tef = Novo();
-  EXPECT_FALSE(tef->CRT(13.13, "03", "", 0));
+  EXPECT_FALSE(tef->CRT(R("13.13"), "03", "", 0));
   EXPECT_TRUE(tef->Pendentes().empty());
   ASSERT_FALSE(mensagens_.empty());
   EXPECT_EQ(mensagens_.back(), std::make_pair(MensagemTEF::OK, std::string("SALDO INSUFICIENTE")));
@@ -211,8 +217,8 @@ TEST_F(ComponenteTEFTeste, SegundoCartaoRecusadoPerguntaSeContinua) {
     SCOPED_TRACE(continuar ? "operador continua" : "operador desiste");
     mensagens_.clear();
     auto tef = Novo(continuar);
-    ASSERT_TRUE(tef->CRT(30, "03", "", 0));
-    EXPECT_FALSE(tef->CRT(80, "03", "", 0));
+    ASSERT_TRUE(tef->CRT(R("30"), "03", "", 0));
+    EXPECT_FALSE(tef->CRT(R("80"), "03", "", 0));
     ASSERT_FALSE(mensagens_.empty());
     EXPECT_EQ(mensagens_.back().first, MensagemTEF::PerguntaSimNao);
     EXPECT_EQ(mensagens_.back().second.rfind("Gostaria de continuar a transação com outra(s) forma(s) de pagamento", 0), 0u);
@@ -224,8 +230,8 @@ TEST_F(ComponenteTEFTeste, SegundoCartaoRecusadoPerguntaSeContinua) {
 
 TEST_F(ComponenteTEFTeste, NoMaximoCincoCartoes) {
   auto tef = Novo();
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(tef->CRT(1 + i, "03", "", 0));
-  EXPECT_THROW(tef->CRT(9, "03", "", 0), EZandrino);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(tef->CRT(Dinheiro::DeCentavos((1 + i) * 100), "03", "", 0));
+  EXPECT_THROW(tef->CRT(R("9"), "03", "", 0), EZandrino);
   EXPECT_EQ(simulador_->Recebidos("CRT").size(), 5u);
   EXPECT_EQ(tef->Pendentes().size(), 5u);
 }
@@ -244,7 +250,7 @@ TEST_F(ComponenteTEFTeste, GerenciadorQueNaoRespondeDaErroClaroESemPendencias) {
     Regras(regras);
     auto tef = Novo();
     try {
-      tef->CRT(10, "03", "", 0);
+      tef->CRT(R("10"), "03", "", 0);
       ADD_FAILURE() << "sem erro";
     } catch (const EZandrino& erro) {
       EXPECT_NE(std::string(erro.what()).find(caso.trecho), std::string::npos) << erro.what();
@@ -265,7 +271,7 @@ TEST_F(ComponenteTEFTeste, RespostaQueChegaTardeEDesfeitaNaOperacaoSeguinte) {
   regras.atrasoRespostaMs = 900;  // beyond the component's 600 ms
   Regras(regras);
   auto tef = Novo();
-  EXPECT_THROW(tef->CRT(10, "03", "", 0), EZandrino);
+  EXPECT_THROW(tef->CRT(R("10"), "03", "", 0), EZandrino);
   EXPECT_TRUE(tef->Pendentes().empty());
   // Let the late, approved answer arrive, then use the manager again.
   for (int i = 0; i < 200 && !fs::exists(pasta_ + "/resp/intpos.001"); ++i)
@@ -283,7 +289,7 @@ TEST_F(ComponenteTEFTeste, RespostaQueChegaDepoisDoReinicioEDesfeita) {
   RegrasSimulador regras;
   regras.atrasoRespostaMs = 900;
   Regras(regras);
-  EXPECT_THROW(Novo()->CRT(10, "03", "", 0, "cupom/7/1"), EZandrino);
+  EXPECT_THROW(Novo()->CRT(R("10"), "03", "", 0, "cupom/7/1"), EZandrino);
   auto tef = Novo();  // the restart: no answer yet
   EXPECT_TRUE(simulador_->Recebidos("NCN").empty());
   for (int i = 0; i < 200 && !fs::exists(pasta_ + "/resp/intpos.001"); ++i)
@@ -299,7 +305,7 @@ TEST_F(ComponenteTEFTeste, ExecucaoInterrompidaEntreAprovacaoEConfirmacao) {
   std::string nsu;
   {
     auto tef = Novo();
-    ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+    ASSERT_TRUE(tef->CRT(R("42"), "03", "", 0));
     nsu = tef->Pendentes().at(0).NSU();
   }  // the run ends here without confirming
   mensagens_.clear();
@@ -318,7 +324,7 @@ TEST_F(ComponenteTEFTeste, ConfirmacaoNaoEntregueEReenviadaNoInicioSeguinte) {
   std::string nsu;
   {
     auto tef = Novo();
-    ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+    ASSERT_TRUE(tef->CRT(R("42"), "03", "", 0));
     nsu = tef->Pendentes().at(0).NSU();
     RegrasSimulador inativo;
     inativo.silencioso = true;
@@ -341,7 +347,7 @@ TEST_F(ComponenteTEFTeste, ListaDePendenciasIlegivelEGuardadaEOComponenteSegue) 
   GravarArquivoAtomico(pasta_ + "/estado/pendentes_tef.json", "{ isto não é json");
   auto tef = Novo();
   EXPECT_TRUE(fs::exists(pasta_ + "/estado/pendentes_tef.json.corrompido"));
-  EXPECT_TRUE(tef->CRT(5, "03", "", 0));
+  EXPECT_TRUE(tef->CRT(R("5"), "03", "", 0));
 }
 
 TEST_F(ComponenteTEFTeste, AdministrativoImprimeAsDuasViasEConfirma) {
@@ -360,7 +366,7 @@ TEST_F(ComponenteTEFTeste, AdministrativoImprimeAsDuasViasEConfirma) {
 }
 
 // A sale approved and confirmed, as a cancellation finds it.
-RespostaGerenciador VendaConfirmada(ComponenteTEFArquivos& tef, double valor) {
+RespostaGerenciador VendaConfirmada(ComponenteTEFArquivos& tef, Dinheiro valor) {
   EXPECT_TRUE(tef.CRT(valor, "03", "", 0));
   auto venda = tef.Pendentes().at(0);
   tef.ConfirmarPendentes();
@@ -369,9 +375,9 @@ RespostaGerenciador VendaConfirmada(ComponenteTEFArquivos& tef, double valor) {
 
 TEST_F(ComponenteTEFTeste, CancelamentoLevaRedeNsuDataEValorDaVenda) {
   auto tef = Novo();
-  auto venda = VendaConfirmada(*tef, 99.9);
+  auto venda = VendaConfirmada(*tef, R("99.9"));
   auto quando = std::chrono::system_clock::now();
-  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, 99.9));
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, R("99.9")));
   auto pedido = simulador_->Recebidos("CNC").at(0).arquivo;
   EXPECT_EQ(pedido.Valor("010-000"), "REDECARD");
   EXPECT_EQ(pedido.Valor("012-000"), venda.NSU());
@@ -390,10 +396,10 @@ TEST_F(ComponenteTEFTeste, CancelamentoLevaRedeNsuDataEValorDaVenda) {
 TEST_F(ComponenteTEFTeste, CancelamentoRecusadoPeloGerenciador) {
   auto tef = Novo();
   auto quando = std::chrono::system_clock::now();
-  auto cancelada = VendaConfirmada(*tef, 10);
-  ASSERT_TRUE(tef->CNC(cancelada.Rede(), cancelada.NSU(), quando, 10));
-  auto outra = VendaConfirmada(*tef, 20);
-  ASSERT_TRUE(tef->CRT(30, "03", "", 0));
+  auto cancelada = VendaConfirmada(*tef, R("10"));
+  ASSERT_TRUE(tef->CNC(cancelada.Rede(), cancelada.NSU(), quando, R("10")));
+  auto outra = VendaConfirmada(*tef, R("20"));
+  ASSERT_TRUE(tef->CRT(R("30"), "03", "", 0));
   auto desfeita = tef->Pendentes().at(0);
   tef->CancelarPendentes();
 
@@ -401,15 +407,15 @@ TEST_F(ComponenteTEFTeste, CancelamentoRecusadoPeloGerenciador) {
     const char* nome;
     std::string rede, nsu;
     std::chrono::system_clock::time_point quando;
-    double valor;
+    Dinheiro valor;
     const char* mensagem;
   } casos[] = {
-      {"unknown NSU", "REDECARD", "1", quando, 20, "TRANSACAO NAO ENCONTRADA"},
-      {"other network", "CIELO", outra.NSU(), quando, 20, "TRANSACAO NAO ENCONTRADA"},
-      {"another day", "REDECARD", outra.NSU(), quando - std::chrono::hours(48), 20, "TRANSACAO NAO ENCONTRADA"},
-      {"other value", "REDECARD", outra.NSU(), quando, 21, "VALOR NAO CONFERE"},
-      {"cancelled already", "REDECARD", cancelada.NSU(), quando, 10, "TRANSACAO JA CANCELADA"},
-      {"sale undone, never charged", "REDECARD", desfeita.NSU(), quando, 30, "TRANSACAO NAO ENCONTRADA"},
+      {"unknown NSU", "REDECARD", "1", quando, R("20"), "TRANSACAO NAO ENCONTRADA"},
+      {"other network", "CIELO", outra.NSU(), quando, R("20"), "TRANSACAO NAO ENCONTRADA"},
+      {"another day", "REDECARD", outra.NSU(), quando - std::chrono::hours(48), R("20"), "TRANSACAO NAO ENCONTRADA"},
+      {"other value", "REDECARD", outra.NSU(), quando, R("21"), "VALOR NAO CONFERE"},
+      {"cancelled already", "REDECARD", cancelada.NSU(), quando, R("10"), "TRANSACAO JA CANCELADA"},
+      {"sale undone, never charged", "REDECARD", desfeita.NSU(), quando, R("30"), "TRANSACAO NAO ENCONTRADA"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -423,22 +429,22 @@ TEST_F(ComponenteTEFTeste, CancelamentoRecusadoPeloGerenciador) {
   RegrasSimulador recusa;
   recusa.cncAprovado = false;
   Regras(recusa);
-  EXPECT_FALSE(tef->CNC("REDECARD", outra.NSU(), quando, 20));
+  EXPECT_FALSE(tef->CNC("REDECARD", outra.NSU(), quando, R("20")));
 }
 
 // A cancellation whose receipt could not be printed is undone (NCN of the
 // cancellation itself), so the sale is still there to be cancelled again.
 TEST_F(ComponenteTEFTeste, CancelamentoSemComprovanteEDesfeitoEPodeSerRepetido) {
   auto tef = Novo();
-  auto venda = VendaConfirmada(*tef, 15);
+  auto venda = VendaConfirmada(*tef, R("15"));
   auto quando = std::chrono::system_clock::now();
   falharImpressao_ = true;
-  EXPECT_FALSE(tef->CNC(venda.Rede(), venda.NSU(), quando, 15));
+  EXPECT_FALSE(tef->CNC(venda.Rede(), venda.NSU(), quando, R("15")));
   auto desfeito = tef->RespostaAtual().NSU();
   EXPECT_EQ(NsusRecebidos("NCN"), std::vector<std::string>{desfeito});
 
   falharImpressao_ = false;
-  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, 15));
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), quando, R("15")));
   EXPECT_EQ(NsusRecebidos("CNF").back(), tef->RespostaAtual().NSU());
 }
 

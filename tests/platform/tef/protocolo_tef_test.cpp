@@ -29,7 +29,7 @@ TEST(ProtocoloTEF, LeRespostaAprovadaComViasDiferenciadas) {
   RespostaGerenciador resposta{ArquivoTEF::Decodificar(RespostaAprovada())};
   EXPECT_TRUE(resposta.Aprovada());
   EXPECT_EQ(resposta.Identificacao(), 4321);
-  EXPECT_DOUBLE_EQ(resposta.Valor(), 10.50);
+  EXPECT_EQ(resposta.Valor(), Dinheiro::DeCentavos(1050));
   EXPECT_EQ(resposta.Rede(), "REDECARD");
   EXPECT_EQ(resposta.NSU(), "998877");
   EXPECT_EQ(resposta.Bandeira(), "MASTERCARD");
@@ -56,7 +56,7 @@ TEST(ProtocoloTEF, SemViasDiferenciadasAsDuasViasSaoOComprovanteInteiro) {
 
 TEST(ProtocoloTEF, GravarELerDeNovoDaOMesmoArquivo) {
   IdentificacaoAutomacao automacao{"VENTORO", "1.0", "", "QUELMAR SISTEMAS", 8};
-  auto pedido = MontarCRT(77, 1234.565, "000045", 0, automacao);
+  auto pedido = MontarCRT(77, Dinheiro::DeCentavos(123457), "000045", 0, automacao);
   pedido.Definir("029-001", "  linha com brancos  ");
   pedido.Definir("030-000", "Operação não efetuada – tente já");
   std::string bytes = pedido.Bytes();
@@ -170,10 +170,12 @@ TEST(ProtocoloTEF, AprovacaoValoresEConversoes) {
     EXPECT_EQ(RespostaGerenciador{arquivo}.Aprovada(), caso.aprovada);
   }
   EXPECT_FALSE(RespostaGerenciador{}.Aprovada());
-  EXPECT_EQ(ValorEmCentavos(0.1 + 0.2), "30");
-  EXPECT_EQ(ValorEmCentavos(19.999), "2000");
-  EXPECT_DOUBLE_EQ(CentavosParaValor("12345"), 123.45);
-  EXPECT_DOUBLE_EQ(CentavosParaValor("12,34"), 0.0);
+  EXPECT_EQ(ValorEmCentavos(Dinheiro::DeCentavos(30)), "30");
+  EXPECT_EQ(ValorEmCentavos(Dinheiro::DeCentavos(2000)), "2000");
+  EXPECT_EQ(CentavosParaValor("12345"), Dinheiro::DeCentavos(12345));
+  EXPECT_EQ(CentavosParaValor(" 0042 "), Dinheiro::DeCentavos(42));
+  EXPECT_EQ(CentavosParaValor("12,34"), Dinheiro{});
+  EXPECT_EQ(CentavosParaValor("12.34"), Dinheiro{});
   EXPECT_EQ(Utf8ParaCp1252("a\xC3"), "a?");         // cut inside a character
   EXPECT_EQ(Utf8ParaCp1252("\xE2\x82\xAC"), "\x80");  // euro sign
   EXPECT_EQ(Utf8ParaCp1252("\xF0\x9F\x98\x80"), "?");
@@ -186,40 +188,39 @@ TEST(ProtocoloTEF, ValorDaVendaQueNaoCabeEmCentavosERecusado) {
   IdentificacaoAutomacao automacao{"VENTORO", "1.0", "", "QUELMAR SISTEMAS", 0};
   struct Caso {
     const char* nome;
-    double valor;
+    int64_t valor;  // cents
     const char* centavos;  // nullptr: refused
   };
   const Caso casos[] = {
-      {"one cent", 0.01, "1"},
-      {"a usual sale", 1234.56, "123456"},
-      {"the largest the field takes", 9999999999.99, "999999999999"},
+      {"one cent", 1, "1"},
+      {"a usual sale", 123456, "123456"},
+      {"the largest the field takes", 999999999999, "999999999999"},
       {"zero", 0, nullptr},
-      {"negative", -10, nullptr},
-      {"rounds to zero cents", 0.001, nullptr},
-      {"beyond 12 digits", 10000000000.00, nullptr},
-      {"1e300", 1e300, nullptr},
-      {"infinite", std::numeric_limits<double>::infinity(), nullptr},
-      {"not a number", std::numeric_limits<double>::quiet_NaN(), nullptr},
+      {"negative", -1000, nullptr},
+      {"beyond 12 digits", 1000000000000, nullptr},
+      {"the largest amount there is", std::numeric_limits<int64_t>::max(), nullptr},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     if (caso.centavos) {
-      EXPECT_EQ(MontarCRT(1, caso.valor, "", 0, automacao).Valor("003-000"), caso.centavos);
-      EXPECT_NO_THROW(ValidarValorTEF(caso.valor));
+      EXPECT_EQ(MontarCRT(1, Dinheiro::DeCentavos(caso.valor), "", 0, automacao).Valor("003-000"), caso.centavos);
+      EXPECT_NO_THROW(ValidarValorTEF(Dinheiro::DeCentavos(caso.valor)));
       continue;
     }
     try {
-      MontarCRT(1, caso.valor, "", 0, automacao);
+      MontarCRT(1, Dinheiro::DeCentavos(caso.valor), "", 0, automacao);
       ADD_FAILURE() << "aceito";
     } catch (const EZandrino& erro) {
       EXPECT_EQ(std::string(erro.what()).rfind("Valor da transação TEF inválido: ", 0), 0u) << erro.what();
     }
-    EXPECT_THROW(ValidarValorTEF(caso.valor), EZandrino);
+    EXPECT_THROW(ValidarValorTEF(Dinheiro::DeCentavos(caso.valor)), EZandrino);
   }
   // A cancellation may name no value, but never one that does not fit.
-  EXPECT_EQ(MontarCNC(1, "REDE", "1", "01012026", "101010", 0, automacao).Valor("003-000"), "0");
-  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", 1e300, automacao), EZandrino);
-  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", -1, automacao), EZandrino);
+  EXPECT_EQ(MontarCNC(1, "REDE", "1", "01012026", "101010", Dinheiro{}, automacao).Valor("003-000"), "0");
+  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", Dinheiro::DeCentavos(kMaximoCentavosTEF + 1),
+                         automacao),
+               EZandrino);
+  EXPECT_THROW(MontarCNC(1, "REDE", "1", "01012026", "101010", Dinheiro::DeCentavos(-1), automacao), EZandrino);
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ std::string Executar(const std::string& comando, int& saida) {
   return texto;
 }
 
+// An exact amount from its text ("25,90").
+Dinheiro R(const char* texto) { return LerDinheiro(texto).value(); }
+
 TEST(TefSim, AjudaDocumentaAsOpcoes) {
   int saida = -1;
   std::string ajuda = Executar(std::string(TEF_SIM) + " --help", saida);
@@ -88,9 +91,9 @@ class TefSimProcesso : public ::testing::Test {
 
 TEST_F(TefSimProcesso, AprovaRecusaPorRegraERelerORegrasAcadaPedido) {
   auto tef = Componente();
-  EXPECT_FALSE(tef->CRT(13.13, "03", "", 0));
+  EXPECT_FALSE(tef->CRT(R("13.13"), "03", "", 0));
   EXPECT_EQ(tef->RespostaAtual().MensagemOperador(), "SALDO INSUFICIENTE");
-  ASSERT_TRUE(tef->CRT(10, "03", "", 0));
+  ASSERT_TRUE(tef->CRT(R("10"), "03", "", 0));
   auto aprovada = tef->Pendentes().at(0);
   EXPECT_EQ(aprovada.LinhasPrimeiraVia().size(), static_cast<size_t>(aprovada.QtdeLinhasPrimeiraVia()));
   EXPECT_NE(JuntarLinhas(aprovada.LinhasSegundaVia()).find("VIA ESTABELECIMENTO"), std::string::npos);
@@ -107,13 +110,13 @@ TEST_F(TefSimProcesso, AprovaRecusaPorRegraERelerORegrasAcadaPedido) {
 // The program keeps its own record of what it approved for as long as it runs.
 TEST_F(TefSimProcesso, CancelaSoOQueAprovou) {
   auto tef = Componente();
-  ASSERT_TRUE(tef->CRT(42, "03", "", 0));
+  ASSERT_TRUE(tef->CRT(R("42"), "03", "", 0));
   auto venda = tef->Pendentes().at(0);
   tef->ConfirmarPendentes();
   auto agora = std::chrono::system_clock::now();
-  EXPECT_FALSE(tef->CNC(venda.Rede(), "1" + venda.NSU(), agora, 42));
+  EXPECT_FALSE(tef->CNC(venda.Rede(), "1" + venda.NSU(), agora, R("42")));
   EXPECT_EQ(tef->RespostaAtual().MensagemOperador(), "TRANSACAO NAO ENCONTRADA");
-  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), agora, 42));
+  ASSERT_TRUE(tef->CNC(venda.Rede(), venda.NSU(), agora, R("42")));
   EXPECT_EQ(tef->RespostaAtual().arquivo.Valor("025-000"), venda.NSU());
 }
 
