@@ -8,6 +8,7 @@
 #include "platform/base/numeros.h"
 
 namespace zandrino {
+
 void ImprimirChequeNaImpressoraFiscal(const ImpressaoCheque& cheque) {
   Caixa::Processo().Executar([&] {
     auto cupom = TControllerCupom::Processo();

@@ -37,29 +37,4 @@ std::string Aparar(const std::string& texto, const char* brancos) {
   return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
 }
 
-std::optional<double> NumeroLocal(const std::string& texto) {
-  if (texto.empty()) return std::nullopt;
-  size_t i = (texto[0] == '-' || texto[0] == '+') ? 1 : 0;
-  bool digito = false, virgula = false;
-  std::string normal = texto.substr(0, i);
-  for (; i < texto.size(); ++i) {
-    char c = texto[i];
-    if (std::isdigit(static_cast<unsigned char>(c))) {
-      digito = true;
-      normal += c;
-    } else if (c == ',' && !virgula) {
-      virgula = true;
-      normal += '.';
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digito) return std::nullopt;
-  try {
-    return std::stod(normal);
-  } catch (const std::exception&) {
-    return std::nullopt;  // out of the double's range
-  }
-}
-
 }  // namespace zandrino

@@ -17,8 +17,4 @@ std::vector<std::string> DividirLinhas(const std::string& texto);
 // characters of `brancos`: INI files and TEF fields trim only " \t").
 std::string Aparar(const std::string& texto, const char* brancos = " \t\r\n");
 
-// A value typed in the shop's number format: decimal comma, no thousands
-// separator ("10,50", "-3", "100"); none when the text is anything else.
-std::optional<double> NumeroLocal(const std::string& texto);
-
 }  // namespace zandrino

@@ -11,35 +11,6 @@
 namespace zandrino {
 namespace {
 
-TEST(Texto, NumeroLocal) {
-  struct Caso {
-    const char* nome;
-    std::string texto;
-    std::optional<double> valor;
-  };
-  const Caso casos[] = {
-      {"decimal comma", "10,50", 10.5},
-      {"integer", "100", 100},
-      {"negative", "-3", -3},
-      {"plus sign", "+2,5", 2.5},
-      {"comma first", ",5", 0.5},
-      {"decimal point", "10.50", std::nullopt},
-      {"thousands separator", "1.000,00", std::nullopt},
-      {"two commas", "1,2,3", std::nullopt},
-      {"sign only", "-", std::nullopt},
-      {"empty", "", std::nullopt},
-      {"blank inside", "1 0", std::nullopt},
-      {"exponent", "1e300", std::nullopt},
-      {"beyond a double", "1" + std::string(400, '0'), std::nullopt},
-  };
-  for (const auto& caso : casos) {
-    SCOPED_TRACE(caso.nome);
-    auto valor = NumeroLocal(caso.texto);
-    ASSERT_EQ(valor.has_value(), caso.valor.has_value());
-    if (valor) EXPECT_DOUBLE_EQ(*valor, *caso.valor);
-  }
-}
-
 TEST(Texto, AparaEDivideLinhas) {
   EXPECT_EQ(Aparar(" \t\r\n a b \r\n"), "a b");
   EXPECT_EQ(Aparar(" \t "), "");
