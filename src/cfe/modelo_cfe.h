@@ -4,12 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "cfe/decimal_cfe.h"
+#include "host/json/decimal_fixo.h"
 #include "host/company/empresa_dao.h"
 #include "host/json/mapeador.h"
 #include "platform/base/numeros.h"
 
 namespace zandrino {
+
+// A quantity with the 4 places of qCom.
+using QuantidadeCFe = DecimalFixo<4>;
+// A unit price with the 3 places vUnCom takes at most.
+using PrecoCFe = DecimalFixo<3>;
+// A percentage with 2 places.
+using PercentualCFe = DecimalFixo<2>;
 
 // The customer of a CF-e as the web page sends it.
 struct TCliente {

@@ -46,11 +46,11 @@ PisCofinsItemSAT PisCofinsDoItem(const TCFEItem& item, const std::string& codigo
   p.situacao = situacao;
   if (IguaisSemCaixa(item.FNaturezaPisCofins, "S") || valor.Centavos() <= 0) return p;
   if (situacao == "03") {
-    p.quantidade = item.FQuantidade.unidades;
-    p.valorUnidade = percentual.unidades;
+    p.quantidade = item.FQuantidade.Escalado();
+    p.valorUnidade = percentual.Escalado();
   } else {
     p.base = item.FBasePisCofins;
-    p.aliquota = percentual.unidades;
+    p.aliquota = percentual.Escalado();
   }
   return p;
 }
@@ -70,7 +70,7 @@ IcmsItemSAT IcmsDoItem(const TCFEItem& item, bool simples) {
     icms.situacao = csosn;
     if (csosn == "900") {
       icms.grupo = GrupoIcmsSAT::ICMSSN900;
-      icms.aliquota = item.FPercICMS.unidades;
+      icms.aliquota = item.FPercICMS.Escalado();
     } else {
       icms.grupo = GrupoIcmsSAT::ICMSSN102;
     }
@@ -80,14 +80,14 @@ IcmsItemSAT IcmsDoItem(const TCFEItem& item, bool simples) {
   if (cla == "00" || TerminaCom(cla, "00")) {
     icms.grupo = GrupoIcmsSAT::ICMS00;
     icms.situacao = "00";
-    icms.aliquota = item.FPercICMS.unidades;
+    icms.aliquota = item.FPercICMS.Escalado();
   } else if (NaLista(cla, {"40", "41", "50", "51"})) {
     icms.grupo = GrupoIcmsSAT::ICMS40;
     icms.situacao = cla;
   } else if (cla == "90" || TerminaCom(cla, "90")) {
     icms.grupo = GrupoIcmsSAT::ICMS00;
     icms.situacao = "90";
-    icms.aliquota = item.FPercICMS.unidades;
+    icms.aliquota = item.FPercICMS.Escalado();
   }
   // Anything else keeps the component's default situation (ICMS00, CST 00, 0 %).
   return icms;
@@ -154,8 +154,8 @@ VendaSAT MontarVendaSAT(const TCFE& cfe, const TConfigCFE& config, const Identid
     i.ncm = ApenasDigitos(item.FNCM);
     i.cfop = ApenasDigitos(item.FNatureza).substr(0, 4);
     i.unidade = item.FUnidade;
-    i.quantidade = item.FQuantidade.unidades;
-    i.valorUnitario = item.FPreco.unidades;
+    i.quantidade = item.FQuantidade.Escalado();
+    i.valorUnitario = item.FPreco.Escalado();
     i.truncar = mfe;
     i.desconto = item.FDesconto;
     i.outros = item.FValorOutros;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/json/mapeador.h"
-#include "host/sale/decimal_fixo.h"
+#include "host/json/decimal_fixo.h"
 
 namespace zandrino {
 

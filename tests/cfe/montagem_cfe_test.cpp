@@ -82,9 +82,9 @@ TEST(MontagemCFe, ModeloIdaEVolta) {
   DeJson(kPedido, cfe);
   EXPECT_EQ(cfe.FValor, Dinheiro::DeCentavos(1043));
   EXPECT_EQ(cfe.FPagamentos[1].FValor, Dinheiro::DeCentavos(488));
-  EXPECT_EQ(cfe.FItens[1].FQuantidade.unidades, 15000);
-  EXPECT_EQ(cfe.FItens[1].FPreco.unidades, 285);
-  EXPECT_EQ(cfe.FItens[1].FPercICMS.unidades, 1250);
+  EXPECT_EQ(cfe.FItens[1].FQuantidade.Escalado(), 15000);
+  EXPECT_EQ(cfe.FItens[1].FPreco.Escalado(), 285);
+  EXPECT_EQ(cfe.FItens[1].FPercICMS.Escalado(), 1250);
   auto json = nlohmann::json::parse(ParaTextoJson(cfe));
   EXPECT_EQ(json["valor"], 10.43);
   EXPECT_EQ(json["itens"][1]["quantidade"], 1.5);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/json/mapeador.h"
-#include "host/sale/decimal_fixo.h"
+#include "host/json/decimal_fixo.h"
 #include "host/sale/resposta_tef.h"
 
 namespace zandrino {

@@ -11,10 +11,12 @@ namespace zandrino {
 // A decimal number with a fixed count of places, kept as an integer count of
 // 10^-Casas units, for the figures of a sale that are not money: quantities,
 // unit prices (the fiscal printers take three places: fuel sells at 5,899)
-// and tax rates. Exact like Dinheiro; the one rounding of a product happens
+// and tax rates, the CF-e's quantities with their 4 places. Exact like Dinheiro; the one rounding of a product happens
 // where the device's rule says (TotalItem).
 template <int Casas>
 class DecimalFixo {
+  static_assert(Casas >= 0 && Casas <= 9);
+
  public:
   static constexpr int kCasas = Casas;
 
