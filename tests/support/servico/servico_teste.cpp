@@ -81,10 +81,11 @@ bool ModoJanela() { return std::getenv("ZANDRINO_TESTE_JANELA") != nullptr; }
 namespace {
 
 // One virtual screen for the whole test program, started at the first
-// service that needs it and kept until the program ends.
+// service that needs it and stopped when the program ends (its services
+// have been stopped by their fixtures by then).
 TelaVirtual& TelaDaJanela() {
-  static TelaVirtual* tela = new TelaVirtual();  // never freed: outlives every fixture
-  return *tela;
+  static TelaVirtual tela;
+  return tela;
 }
 
 // The desktop run: the same arguments less "--headless", so the service
