@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -48,13 +49,10 @@ std::string PastaECF() {
 
 
 std::optional<int> Inteiro(const std::string& texto) {
-  try {
-    size_t fim = 0;
-    int valor = std::stoi(texto, &fim);
-    if (fim == texto.size()) return valor;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+  auto valor = LerInteiro(texto);
+  if (!valor || *valor < std::numeric_limits<int>::min() || *valor > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(*valor);
 }
 
 // A date in the shop's format: dd/mm/yyyy, optionally followed by hh:nn[:ss].

@@ -132,12 +132,22 @@ TEST_F(LimitesDispositivoTest, FiscalFilesOfAPrinterThatIsNotConnectedAreErrors)
 
 TEST_F(LimitesDispositivoTest, CardValuesThatCannotBeSentNeverReachTheManager) {
   Iniciar();
-  for (double valor : {0.001, 1e300}) {
+  struct Caso {
+    double valor;
+    const char* resposta;  // how the answer starts
+  };
+  // An amount that is no money (past any cents) is refused with the body;
+  // one that rounds to nothing or does not fit the field, by the TEF layer.
+  for (const Caso& caso : {Caso{0.001, "Valor da transação TEF inválido: 0,00"},
+                           Caso{-5, "Valor da transação TEF inválido: -5,00"},
+                           Caso{10000000000.0, "Valor da transação TEF inválido: 10000000000,00"},
+                           Caso{1e300, "Ocorreu ao conveter para tef"}}) {
+    const double valor = caso.valor;
     SCOPED_TRACE(valor);
     auto manual = Post("/tef/vendamanualtef?EMPRESA=7", Cupom(0, {Pagamento("CARTAO CREDITO", valor, true)}).dump());
     ASSERT_TRUE(manual);
     EXPECT_EQ(manual->status, 400);
-    EXPECT_EQ(manual->body.rfind("Valor da transação TEF inválido: ", 0), 0u) << manual->body;
+    EXPECT_EQ(manual->body.rfind(caso.resposta, 0), 0u) << manual->body;
 
     auto r = Venda(Cupom(905, {Pagamento("DINHEIRO", 15 - valor), Pagamento("CARTAO CREDITO", valor, true)}));
     EXPECT_TRUE(r["erroCupom"]);

@@ -24,8 +24,8 @@ class ArquivosFiscaisTest : public FixtureECF {};
 
 TEST_F(ArquivosFiscaisTest, ArquivoMFDComEsemCorteDoAtoCotepe) {
   Conectar();
-  Cupom(10);
-  Cupom(20);
+  Cupom(Reais(10));
+  Cupom(Reais(20));
   MudarDia(1);
   ecf_->ReducaoZ("1", TDataHora{});
 
@@ -63,7 +63,7 @@ TEST(CorteAtoCotepe, MantemE01AteE13) {
 
 TEST_F(ArquivosFiscaisTest, EspelhoEArquivosBinarios) {
   Conectar();
-  Cupom(10);
+  Cupom(Reais(10));
   json espelho = json::parse(ecf_->EspelhoMFDDLLCOO(1, 1));
   ASSERT_EQ(espelho["status"], 0);
   std::string texto = LerArquivo(espelho["valor"]);

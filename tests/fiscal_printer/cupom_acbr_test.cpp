@@ -157,7 +157,7 @@ TEST(ChaveAliquota, NormalizacaoDaAliquotaDigitada) {
 
 TEST_F(CupomACBRTest, CicloCompletoDoCupom) {
   Conectar();
-  EXPECT_EQ(Cupom(10), "000001");
+  EXPECT_EQ(Cupom(Reais(10)), "000001");
   EXPECT_EQ(json::parse(ecf_->Numcupom()), json::parse(R"({"status":0,"valor":"000001"})"));
   EXPECT_EQ(json::parse(ecf_->NumCCF())["valor"], "000001");
   EXPECT_EQ(ecf_->LerContador("CCF"), "000001");
@@ -287,15 +287,15 @@ TEST_F(CupomACBRTest, VerificaCupomAbertoCancelaECancelaPendentes) {
 
 TEST_F(CupomACBRTest, MemoriaFiscalSobreviveAoReinicio) {
   Conectar();
-  Cupom(10);
-  Cupom(20);
+  Cupom(Reais(10));
+  Cupom(Reais(20));
   json gt = json::parse(ecf_->GrandeTotal());
   std::string serie = ecf_->InformacaoECF().NrSerie;
   ecf_ = Criar("ECFVirtual");
   ASSERT_EQ(json::parse(ecf_->ConectaECF())["valor"], serie);
   EXPECT_EQ(json::parse(ecf_->GrandeTotal()), gt);
   EXPECT_EQ(json::parse(ecf_->Numcupom())["valor"], "000002");
-  EXPECT_EQ(Cupom(5), "000003");
+  EXPECT_EQ(Cupom(Reais(5)), "000003");
 }
 
 TEST_F(CupomACBRTest, SangriaSuprimentoERelatorios) {
@@ -343,7 +343,7 @@ TEST_F(CupomACBRTest, ProgramaAcessoUmaOperacaoPorVez) {
   std::thread leitor([&] {
     while (!fim) vistos.push_back(json::parse(ecf_->Estado())["valor"]);
   });
-  for (int i = 0; i < 5; ++i) ecf_->ComDispositivo([&](TCupomACBR&) { return Cupom(1); });
+  for (int i = 0; i < 5; ++i) ecf_->ComDispositivo([&](TCupomACBR&) { return Cupom(Reais(1)); });
   fim = true;
   leitor.join();
   for (const auto& v : vistos) EXPECT_EQ(v, "Livre");

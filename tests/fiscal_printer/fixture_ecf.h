@@ -58,19 +58,19 @@ class FixtureECF : public ::testing::Test {
     return false;
   }
 
-  // A coupon through the wrapper: one 18 % item of `reais` and one FF item
+  // A coupon through the wrapper: one 18 % item of `valor` and one FF item
   // of 5,00, cash.
-  std::string Cupom(int64_t reais = 10) {
+  std::string Cupom(Dinheiro valor = Reais(10)) {
     const Quantidade um = Quantidade::DeEscalado(1000);
     std::string coo = ecf_->AbreCupom("", "", "");
     nlohmann::json r = nlohmann::json::parse(
-        ecf_->VendeItem("1", "ARROZ", "1800", um, PrecoUnitario::DeEscalado(reais * 1000), 0, "UN", "$"));
+        ecf_->VendeItem("1", "ARROZ", "1800", um, PrecoUnitario::DeEscalado(valor.Centavos() * 10), 0, "UN", "$"));
     EXPECT_EQ(r["status"], 0);
     ecf_->VendeItem("2", "REFRIGERANTE", "FF", um, PrecoUnitario::DeEscalado(5000), 0, "UN", "$");
     EXPECT_TRUE(ecf_->SubtotalizaCupom(Dinheiro{}, ""));
     auto forma = ecf_->BuscaFormaPagamentoDescricao("DINHEIRO");
     EXPECT_TRUE(forma.has_value());
-    ecf_->EfetuaPagamento(forma->indice, Dinheiro::DeCentavos((reais + 5) * 100), "", false);
+    ecf_->EfetuaPagamento(forma->indice, valor + Reais(5), "", false);
     EXPECT_TRUE(ecf_->FechaCupom("VOLTE SEMPRE"));
     return coo;
   }

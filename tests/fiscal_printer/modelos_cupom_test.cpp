@@ -23,10 +23,48 @@ TEST(ModelosCupom, ChavesEmQualquerCaixaPreenchemOMesmoCampo) {
     EXPECT_EQ(cupom.FCNPJ, "1");
     ASSERT_EQ(cupom.FItens.size(), 1u);
     EXPECT_EQ(cupom.FItens[0].FICMS, "FF");
-    EXPECT_DOUBLE_EQ(cupom.FItens[0].FQuantidade, 2);
+    EXPECT_EQ(cupom.FItens[0].FQuantidade, Quantidade::DeEscalado(2000));
   }
   EXPECT_THROW(DeJson<TCupom>("[1,2]"), EZandrino);
   EXPECT_THROW(DeJson<TCupom>("nao e json"), EZandrino);
+}
+
+// Quantities and prices keep three places, amounts their cents, exactly as
+// sent, and travel back as the same JSON numbers.
+TEST(ModelosCupom, ValoresDoCupomSaoExatos) {
+  struct Caso {
+    const char* nome;
+    const char* item;  // the item's JSON
+    int64_t quantidade, preco, desconto;  // thousandths, thousandths, cents
+  };
+  const Caso casos[] = {
+      {"fractional", R"({"quantidade":1.5,"valor":10.25,"desconto":0.38})", 1500, 10250, 38},
+      {"three places", R"({"quantidade":0.333,"valor":5.899,"desconto":0})", 333, 5899, 0},
+      {"binary neighbours", R"({"quantidade":0.1,"valor":0.285,"desconto":0.29})", 100, 285, 29},
+      {"texts in the shop's format", R"({"quantidade":"1,5","valor":"10,25","desconto":"0,38"})", 1500, 10250, 38},
+      {"past the kept places", R"({"quantidade":1.0005,"valor":2.0004,"desconto":0.005})", 1001, 2000, 1},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto cupom = DeJson<TCupom>(std::string(R"({"valorDescAcresc":-1.11,"valorTroco":0.89,"itens":[)") + caso.item +
+                                "]}");
+    ASSERT_EQ(cupom.FItens.size(), 1u);
+    EXPECT_EQ(cupom.FItens[0].FQuantidade.Escalado(), caso.quantidade);
+    EXPECT_EQ(cupom.FItens[0].FValor.Escalado(), caso.preco);
+    EXPECT_EQ(cupom.FItens[0].FDesconto.Centavos(), caso.desconto);
+    EXPECT_EQ(cupom.FValorDescAcresc.Centavos(), -111);
+    EXPECT_EQ(cupom.FValorTroco.Centavos(), 89);
+  }
+  auto cupom = DeJson<TCupom>(R"({"itens":[{"quantidade":1.5,"valor":10.25,"desconto":0.38}]})");
+  json j = json::parse(ParaTextoJson(cupom));
+  EXPECT_EQ(j["itens"][0]["quantidade"], 1.5);
+  EXPECT_EQ(j["itens"][0]["valor"], 10.25);
+  EXPECT_EQ(j["itens"][0]["desconto"], 0.38);
+  for (const char* ruim : {R"({"itens":[{"quantidade":"um"}]})", R"({"itens":[{"valor":1e300}]})",
+                           R"({"itens":[{"quantidade":"1.234,5"}]})"}) {
+    SCOPED_TRACE(ruim);
+    EXPECT_THROW(DeJson<TCupom>(ruim), EZandrino);
+  }
 }
 
 TEST(ModelosCupom, RetornoVazioTemListasVaziasEChavesNaOrdem) {
@@ -76,7 +114,7 @@ TEST(ModelosCupom, RetornaIndex) {
 
 TEST(ModelosCupom, BaixaENaoFiscalComChavesMinusculas) {
   auto baixa = DeJson<TDadosBaixa>(R"({"valPago":12.5,"lista":["RECIBO","GERENCIAL"],"descMoeda":"DINHEIRO"})");
-  EXPECT_DOUBLE_EQ(baixa.FvalPago, 12.5);
+  EXPECT_EQ(baixa.FvalPago, Dinheiro::DeCentavos(1250));
   EXPECT_EQ(baixa.Flista.size(), 2u);
   EXPECT_EQ(baixa.FdescMoeda, "DINHEIRO");
   std::string texto = ParaTextoJson(TNaoFiscal{});

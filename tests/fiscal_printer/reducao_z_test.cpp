@@ -34,8 +34,8 @@ class ReducaoZTest : public FixtureECF {
 
 TEST_F(ReducaoZTest, DiaComVendas) {
   Conectar();
-  Cupom(1234.5);
-  Cupom(10);
+  Cupom(Dinheiro::DeCentavos(123450));
+  Cupom(Reais(10));
   ecf_->Suprimento(Reais(50), "");
   TPartesDataHora hoje = TDataHora::AgoraLocal().Partes();
   MudarDia(1);
@@ -105,7 +105,7 @@ TEST_F(ReducaoZTest, DiaSemMovimentoLevaODiaDeHojeNoAno2000) {
 
 TEST_F(ReducaoZTest, ErroDoECFDepoisDoPendenteDeixaOPendenteELanca) {
   Conectar();
-  Cupom(10);
+  Cupom(Reais(10));
   ecf_->AbreRelatorioGerencial(1);  // the printer refuses the Z with a report open
   EXPECT_THROW(ecf_->ReducaoZ("1", TDataHora{}), EECF);
   EXPECT_EQ(ArquivosIntegra("REDZ_").size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(ReducaoZTest, TotalQueMudouEntreAsLeiturasSoESubstituidoAte0v3) {
     ecf_ = Criar("Daruma");
     ASSERT_EQ(json::parse(ecf_->ConectaECF())["status"], 0);
     EXPECT_EQ(ecf_->InformacaoECF().MarcaImpressora, "Daruma");
-    Cupom(20);
+    Cupom(Reais(20));
     auto z = DeJson<TDadosReducaoZ>(ecf_->ReducaoZ("1", TDataHora{}));
     EXPECT_EQ(Valor(z.FImpostos, "01T1800"), caso.esperado);
     ecf_.reset();

@@ -157,6 +157,36 @@ TEST_F(ECFVirtualTest, CupomCompletoAvancaContadoresETotais) {
     EXPECT_NE(fita.find(trecho), std::string::npos) << trecho;
 }
 
+// The item's total follows the device's rule, exactly: rounded half up while
+// the arredonda flag is on (the default), truncated when it is off.
+TEST_F(ECFVirtualTest, TotalDoItemSegueARegraDeArredondamentoDoECF) {
+  struct Caso {
+    const char* quantidade;
+    const char* preco;
+    const char* arredondado;
+    const char* truncado;
+  };
+  const Caso casos[] = {
+      {"1,5", "10,25", "15,38", "15,37"},     // 15,375
+      {"0,333", "3,99", "1,33", "1,32"},      // 1,32867
+      {"2", "5,899", "11,80", "11,79"},       // 11,798
+      {"3", "0,01", "0,03", "0,03"},          // exact
+      {"9999,999", "0,001", "10,00", "9,99"},  // 9,999999
+  };
+  for (bool arredonda : {true, false}) {
+    TearDown();
+    SetUp();
+    ecf_->MudaArredondamento(arredonda);
+    for (const auto& caso : casos) {
+      SCOPED_TRACE(std::string(caso.quantidade) + " x " + caso.preco + (arredonda ? " arredonda" : " trunca"));
+      ecf_->AbreCupom("", "", "");
+      ecf_->VendeItem("1", "A", "18,00", Mil(caso.quantidade), Mil(caso.preco), 0, "UN", "$", "D", -1);
+      EXPECT_EQ(ecf_->Subtotal(), R(arredonda ? caso.arredondado : caso.truncado));
+      ecf_->CancelaCupom();
+    }
+  }
+}
+
 TEST_F(ECFVirtualTest, ComandosForaDeOrdemSaoRecusadosSemMudarAMemoriaFiscal) {
   auto abre = [](ComponenteECF& e) { e.AbreCupom("", "", ""); };
   auto vende = [](ComponenteECF& e) {
