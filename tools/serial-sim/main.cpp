@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       if (!ProtocoloBalancaSimConhecido(v)) return Uso(("protocolo desconhecido: " + v).c_str());
       o.protocolo = v;
     } else if (a == "--peso") {
-      auto peso = LerDouble(v, Separador::Ponto);
+      auto peso = zandrino::LerDouble(v, zandrino::Separador::Ponto);
       if (!peso) return Uso(("peso inválido: " + v).c_str());
       o.peso = *peso;
     } else if (a == "--estado") {

@@ -88,10 +88,25 @@ TelaVirtual& TelaDaJanela() {
   return tela;
 }
 
+// The desktop's locale and time zone, from ZANDRINO_TESTE_JANELA
+// ("pt_BR.UTF-8@America/Sao_Paulo"), for the service and whatever else the
+// test starts; this process never calls setlocale, so its own numbers stay C.
+void AmbienteDaJanela() {
+  const std::string valor = std::getenv("ZANDRINO_TESTE_JANELA");
+  const auto arroba = valor.find('@');
+  const std::string locale = valor.substr(0, arroba);
+  if (!locale.empty() && locale != "1") {
+    setenv("LANG", locale.c_str(), 1);
+    setenv("LC_ALL", locale.c_str(), 1);
+  }
+  if (arroba != std::string::npos) setenv("TZ", valor.substr(arroba + 1).c_str(), 1);
+}
+
 // The desktop run: the same arguments less "--headless", so the service
 // builds its window (and Qt sets the desktop's locale) on a screen of ours.
 std::vector<std::string> ArgumentosDoModo(const std::vector<std::string>& argumentos) {
   if (!ModoJanela()) return argumentos;
+  AmbienteDaJanela();
   TelaVirtual& tela = TelaDaJanela();
   if (!tela.Iniciada()) {
     ADD_FAILURE() << ProgramaAusente("Xvfb", tela.Erro());
@@ -120,6 +135,13 @@ bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
   std::string saida = SaidaServico();
   if (!pronto || !std::regex_search(saida, achado, escutando)) return false;
   portaServico_ = std::stoi(achado[1].str());
+  if (ModoJanela()) {
+    // The desktop run proves nothing unless the service really got the locale.
+    const std::string ambiente = LerTexto("/proc/" + std::to_string(servico_.Pid()) + "/environ");
+    const char* lcAll = std::getenv("LC_ALL");
+    if (lcAll && ambiente.find(std::string("LC_ALL=") + lcAll + '\0') == std::string::npos)
+      ADD_FAILURE() << "o serviço não recebeu LC_ALL=" << lcAll;
+  }
   return true;
 }
 

@@ -57,9 +57,10 @@ class ServicoTeste {
 };
 
 // Whether this run is the desktop run (ZANDRINO_TESTE_JANELA set, see
-// zandrino_rodada_desktop in cmake/): IniciarServico then leaves out
-// "--headless" and starts the service's window on a virtual screen, under
-// the locale and time zone that the run's environment gives.
+// zandrino_rodada_desktop in tests/CMakeLists.txt): IniciarServico then
+// leaves out "--headless" and starts the service's window on a virtual
+// screen, under the locale and time zone the variable names
+// ("pt_BR.UTF-8@America/Sao_Paulo").
 bool ModoJanela();
 
 // Reads a whole text file; empty when missing.
