@@ -1,7 +1,7 @@
 #pragma once
 // The one place where numbers become text and text becomes numbers. Nothing
 // here reads the C locale: the settings window runs under the desktop's
-// locale (pt_BR writes "12,50"), and std::stod, printf("%f"), strtod and
+// locale (pt_BR writes a decimal comma), and the C library's conversions and
 // streams would follow it. Everything goes through std::from_chars and
 // std::to_chars, or through exact decimal arithmetic on integers.
 #include <compare>
