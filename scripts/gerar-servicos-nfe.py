@@ -7,7 +7,7 @@ Usage: scripts/gerar-servicos-nfe.py [TABLES_FOLDER] [OUTPUT]
 Defaults: ../shared/nfe/webservices and data/nfe/servicos-nfe.ini.
 
 One section per <UF>-<1 production|2 homologation>-<55|65>, plus SVC-AN and
-SVC-RS (model 55). Keys: the service names the program calls, and for model
+SVC-RS (model 55) and AN (model 55, EPEC). Keys: the service names the program calls, and for model
 65 also URL-QRCode and URL-ConsultaNFCe. A federal unit served by another
 authoriser (SVRS, SVAN) gets that authoriser's addresses; the QR-code and
 query addresses of the NFC-e are always the unit's own.
@@ -99,6 +99,11 @@ def main():
             servicos = mod['55'].get(origem, {}).get(nome, {})
             secao(linhas, '%s-%s-55' % (contingencia, codigo),
                   [(chave, servicos[e]) for e, chave in SERVICOS if e in servicos])
+    # The national environment receives EPEC (contingency registration of a
+    # model 55 note) for every federal unit.
+    for codigo, nome in AMBIENTES:
+        epec = mod['55'].get('AN', {}).get(nome, {}).get('RecepcaoEPEC')
+        secao(linhas, 'AN-%s-55' % codigo, [('RecepcaoEPEC', epec)] if epec else [])
     os.makedirs(os.path.dirname(DESTINO), exist_ok=True)
     temporario = DESTINO + '.tmp'
     with open(temporario, 'w', encoding='utf-8', newline='\n') as f:

@@ -22,6 +22,7 @@
 #include "host/sale/caixa.h"
 #include "app/rotas.h"
 #include "fiscal_printer/controller_cupom.h"
+#include "nfe/notas_pendentes.h"
 #include "gui/janela.h"
 #include "host/core/programa.h"
 #include "host/core/versao.h"
@@ -96,6 +97,7 @@ void Fechar(ChaveEscuta& chave) {
   TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
   chave.Parar();
   PararReenvioCanceladas();
+  PararAcertoNotas();
   EncerrarReportesCupom();
   if (!LiberarControladores()) RequisicaoPresa() = true;
   chave.DescarregarLogAcesso();
@@ -144,10 +146,12 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   acoes.enviarComandoEtiqueta = [] { TControllerEtiqueta("", nullptr).Imprimir(); };
   acoes.liberarControladores = [] {
     PararReenvioCanceladas();
+    PararAcertoNotas();
     EncerrarReportesCupom();
     if (!LiberarControladores()) RequisicaoPresa() = true;
   };
   IniciarReenvioCanceladas();
+  IniciarAcertoNotas();
   int codigo = ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
   if (RequisicaoPresa()) AguardarEnviosDatadog(2000);
   return Terminar(codigo);
@@ -210,6 +214,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     return Terminar(EncerramentoPedido() ? 1 : 2);
   }
   IniciarReenvioCanceladas();
+  IniciarAcertoNotas();
 
   int sinal = 0;
   sigwait(&sinais, &sinal);

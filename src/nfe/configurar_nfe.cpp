@@ -91,6 +91,14 @@ std::string Contingencia(int tipo, const std::string& uf) {
   return tipo == static_cast<int>(TTipoTransmissao::tpContingenciaSVC) ? ContingenciaSVC(uf) : "";
 }
 
+// The note's form the transmission type asks for: the security form is the
+// offline form of an NFC-e (9) and FS-DA for an NF-e (5); DPEC is EPEC (4).
+int FormaExigida(int tipo, int modelo) {
+  if (tipo == static_cast<int>(TTipoTransmissao::tpFormularioSeguranca)) return modelo == 65 ? 9 : 5;
+  if (tipo == static_cast<int>(TTipoTransmissao::tpContingenciaDPEC)) return 4;
+  return 0;
+}
+
 }  // namespace
 
 std::string CodigoEmpresaConferido(const std::string& codigo) {
@@ -154,6 +162,7 @@ nfe::ConfiguracaoNfe ConfigurarNFe(TTipoTransmissao tipo, const TEmpresa& empres
   nfe::ConfiguracaoNfe c = Base(arquivo, "NFe", empresa.Femp_estado);
   c.modelo = 55;
   c.contingencia = Contingencia(static_cast<int>(tipo), empresa.Femp_estado);
+  c.formaExigida = FormaExigida(static_cast<int>(tipo), c.modelo);
   std::string pasta = LerIni("NFe", "DiretorioLog", arquivo, "");
   if (cce && !LerIni("NFe", "DiretorioLogCCe", arquivo, "").empty()) pasta = LerIni("NFe", "DiretorioLogCCe", arquivo, "");
   PrepararPastaSalvar(c, pasta);
@@ -177,6 +186,7 @@ nfe::ConfiguracaoNfe ConfigurarNFeNFCe(const std::string& empresa, const std::st
   nfe::ConfiguracaoNfe c = Base(arquivo, "NFCE", estado);
   c.modelo = 65;
   c.contingencia = Contingencia(tipoTransmissao, estado);
+  c.formaExigida = FormaExigida(tipoTransmissao, c.modelo);
   PrepararPastaSalvar(c, LerIni("NFCE", "DiretorioLog", arquivo, ""));
   c.tentativas = 1;
   c.aguardarConsultaRetMs = 5000;

@@ -39,23 +39,34 @@ std::string FormatarEmissao(std::time_t instante) {
   return texto;
 }
 
+std::string MotivoRetida(int tpEmis) {
+  return "NFC-e emitida em contingência (tpEmis " + std::to_string(tpEmis) +
+         "); será transmitida à SEFAZ assim que ela responder";
+}
+
 // The answer of a note that SEFAZ had already judged (answered from the
 // journal, not sent again).
 void PreencherDoRegistro(TGerarNFCE& pedido, const nfe::RegistroNota& registro) {
+  const bool julgada =
+      registro.situacao == nfe::SituacaoNota::Autorizada || registro.situacao == nfe::SituacaoNota::Denegada;
   pedido.Fchave_nfce = registro.chave;
-  pedido.FEmitiuSucesso = true;
+  pedido.FEmitiuSucesso = julgada;
   pedido.Femissao_nfce = FormatarEmissao(registro.enviadaEm);
   pedido.Fprotocolo_nfce = registro.nProt;
   pedido.Frecibo_nfce = registro.nRec;
-  pedido.FCod_Status = registro.cStat;
-  pedido.FMotivo = registro.xMotivo;
+  pedido.FCod_Status = julgada ? registro.cStat : 0;
+  pedido.FMotivo = julgada ? registro.xMotivo : MotivoRetida(registro.tpEmis);
   pedido.FMsgNfPremia = 0;
   pedido.FDezenasNfPremia.clear();
   pedido.FXML = registro.xmlNota;
 }
 
+// The sale has its note: judged by SEFAZ, or a contingency note that is valid
+// while it waits to be sent.
 bool Resolvida(const nfe::RegistroNota& registro) {
-  return registro.situacao == nfe::SituacaoNota::Autorizada || registro.situacao == nfe::SituacaoNota::Denegada;
+  return registro.situacao == nfe::SituacaoNota::Autorizada || registro.situacao == nfe::SituacaoNota::Denegada ||
+         registro.situacao == nfe::SituacaoNota::Retida ||
+         (registro.situacao == nfe::SituacaoNota::Enviada && nfe::ComponenteNfe::FormaRetida(registro.tpEmis));
 }
 
 std::string MaiusculasSemNFE(std::string id) {
@@ -148,6 +159,24 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
     }
     GravarMarcadorVenda(marcador, {empresa.Femp_pat, pedido.FFatura, pedido.FSerie, chave});
   }
+  if (nfe::ComponenteNfe::FormaRetida(componente.FormaEmissao())) {
+    // Offline contingency: the note (with its offline QR code) is valid for
+    // the sale now; it is kept and sent to SEFAZ in the background.
+    nfe::RetornoAutorizacao retido = componente.Reter(pedido.Flote_nfce);
+    AvisarAcertoNotas();
+    if (!retido.retida) {
+      if (auto registro = componente.Registro(chave)) PreencherDoRegistro(pedido, *registro);
+      return std::to_string(pedido.FCod_Status) + "-" + pedido.FMotivo;
+    }
+    nfe::RegistroNota registro;
+    registro.chave = chave;
+    registro.situacao = nfe::SituacaoNota::Retida;
+    registro.tpEmis = componente.FormaEmissao();
+    registro.enviadaEm = std::time(nullptr);
+    registro.xmlNota = retido.xmlNota;
+    PreencherDoRegistro(pedido, registro);
+    return "0-" + pedido.FMotivo;
+  }
   try {
     nfe::RetornoAutorizacao retorno;
     std::string falha;
@@ -157,8 +186,12 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
       TLog::SalvarLog(erro);
       falha = erro.what();
     }
-    // SEFAZ answered: a good moment for notes whose outcome was left unknown.
-    if (falha.empty()) AcertarNotasPendentes(chave);
+    // SEFAZ answered: a good moment for notes whose outcome was left unknown,
+    // and for contingency notes waiting to be sent.
+    if (falha.empty()) {
+      AcertarNotasPendentes(chave);
+      AvisarAcertoNotas();
+    }
     try {
       pedido.Fchave_nfce = MaiusculasSemNFE("NFe" + chave);
     } catch (const std::exception&) {

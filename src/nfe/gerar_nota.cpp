@@ -34,10 +34,36 @@ TRetornoNota TGerarNota::GerarNFeACBr(const std::string& xml, const std::string&
   nfe::ComponenteNfe componente(ConfigurarNFe(TTipoTransmissao::tpNormal, empresa, false));
   componente.CarregarNota(xml);
   componente.Assinar();
-  nfe::RetornoAutorizacao retorno = componente.Enviar(lote, true);
-  // SEFAZ answers: a good moment for notes whose outcome was left unknown.
-  AcertarNotasPendentes(componente.Chave());
   TRetornoNota nota;
+  nfe::RetornoAutorizacao retorno;
+  const int forma = componente.FormaEmissao();
+  if (nfe::ComponenteNfe::FormaRetida(forma)) {
+    // Contingency: the note is valid for the goods now (EPEC once the national
+    // environment registered it) and is sent to SEFAZ in the background.
+    // A note already kept (the page asking again) is answered from the journal.
+    if (forma == 4 && !componente.Registro(componente.Chave())) {
+      nfe::RetornoEventoNfe epec = componente.RegistrarEpec(LoteInteiro(lote));
+      if (!epec.sucesso) throw EZandrino(FalhaEnvio("Ocorreram erros ao tentar registrar o EPEC:", epec));
+      if (epec.cStat != 136 && epec.cStat != 135)
+        throw EZandrino("Ocorreu o seguinte erro ao registrar o EPEC da nota fiscal eletrônica:\r\nCódigo:" +
+                        std::to_string(epec.cStat) + "\r\nMotivo: " + epec.xMotivo);
+      retorno = componente.Reter(lote);
+      if (retorno.retida) {
+        retorno.cStat = epec.cStat;
+        retorno.xMotivo = epec.xMotivo;
+        retorno.nProt = epec.nProt;
+      }
+    } else {
+      retorno = componente.Reter(lote);
+    }
+    AvisarAcertoNotas();
+  } else {
+    retorno = componente.Enviar(lote, true);
+    // SEFAZ answers: a good moment for notes whose outcome was left unknown,
+    // and for contingency notes waiting to be sent.
+    AcertarNotasPendentes(componente.Chave());
+    AvisarAcertoNotas();
+  }
   nota.FXml = retorno.xmlNota.empty() ? componente.XmlNota() : retorno.xmlNota;
   nota.FcSat = std::to_string(retorno.cStat);
   nota.FxMotivo = retorno.xMotivo;

@@ -199,6 +199,20 @@ std::string NotaNfeCnf(const std::string& cNF, std::string* chave) {
   return xml;
 }
 
+std::string EmContingencia(const std::string& xml, int tpEmis, std::string* chave) {
+  std::smatch id;
+  std::regex_search(xml, id, std::regex("Id=\"NFe([0-9]{44})\""));
+  std::string k = id[1].str().substr(0, 34) + std::to_string(tpEmis) + id[1].str().substr(35, 8);
+  k += std::to_string(Digito(k));
+  std::string nota = Trocar(xml, std::regex("Id=\"NFe[0-9]{44}\""), "Id=\"NFe" + k + "\"");
+  nota = Trocar(nota, std::regex("<tpEmis>[0-9]</tpEmis>"), "<tpEmis>" + std::to_string(tpEmis) + "</tpEmis>");
+  nota = Trocar(nota, std::regex("<cDV>[0-9]</cDV>"), "<cDV>" + k.substr(43) + "</cDV>");
+  nota = Trocar(nota, std::regex("</verProc>"),
+                "</verProc><dhCont>2020-03-11T15:30:00-03:00</dhCont><xJust>SEFAZ fora do ar no momento da venda</xJust>");
+  if (chave) *chave = k;
+  return nota;
+}
+
 int Ocorrencias(const std::string& texto, const std::string& trecho) {
   int n = 0;
   for (size_t pos = texto.find(trecho); pos != std::string::npos; pos = texto.find(trecho, pos + trecho.size())) ++n;

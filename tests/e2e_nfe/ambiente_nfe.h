@@ -74,6 +74,10 @@ std::string NotaNfe(std::string* chave = nullptr);
 // The fixture NF-e with cNF and nNF both `cNF` (8 digits; key and check
 // digit recomputed).
 std::string NotaNfeCnf(const std::string& cNF, std::string* chave = nullptr);
+// The note turned into a contingency note of form `tpEmis` (4 EPEC, 5
+// security form, 9 NFC-e offline): tpEmis, dhCont and xJust set, key and
+// check digit recomputed. The key comes out in `chave`.
+std::string EmContingencia(const std::string& xml, int tpEmis, std::string* chave = nullptr);
 // How many times `trecho` occurs in `texto`.
 int Ocorrencias(const std::string& texto, const std::string& trecho);
 

@@ -61,6 +61,7 @@ std::string TabelaServicos(int porta) {
       texto += std::string("[") + svc + "-" + std::to_string(ambiente) + "-55]\n";
       for (const char* servico : kServicos) texto += std::string(servico) + "=" + base + "/ws/" + servico + "\n";
     }
+  for (int ambiente : {1, 2}) texto += "[AN-" + std::to_string(ambiente) + "-55]\nRecepcaoEPEC=" + base + "/ws/RecepcaoEPEC\n";
   return texto;
 }
 

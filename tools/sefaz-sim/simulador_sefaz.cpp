@@ -117,8 +117,8 @@ Resposta SimuladorSefaz::Atender(const std::string& servico, const std::string& 
     resposta = RetAutorizacao(conteudo, cStat);
   } else if (servico == "NFeConsultaProtocolo4") {
     resposta = Consulta(conteudo, cStat);
-  } else if (servico == "NFeRecepcaoEvento4") {
-    resposta = Evento(conteudo, cStat);
+  } else if (servico == "NFeRecepcaoEvento4" || servico == "RecepcaoEPEC") {
+    resposta = Evento(conteudo, cStat, servico == "RecepcaoEPEC");
   } else if (servico == "NfeConsultaCadastro4") {
     resposta = Cadastro(conteudo, cStat);
   } else {
@@ -272,7 +272,7 @@ std::string SimuladorSefaz::Consulta(const std::string& conteudo, int& cStat) {
          it->second.protXml + it->second.procEventoCancelamento + "</retConsSitNFe>";
 }
 
-std::string SimuladorSefaz::Evento(const std::string& conteudo, int& cStat) {
+std::string SimuladorSefaz::Evento(const std::string& conteudo, int& cStat, bool epec) {
   auto documento = LerXmlSeguro(conteudo);
   xmlNode* raiz = xmlDocGetRootElement(documento.get());
   xmlNode* inf = ProcurarElemento(raiz, "infEvento");
@@ -285,7 +285,7 @@ std::string SimuladorSefaz::Evento(const std::string& conteudo, int& cStat) {
            std::to_string(status) + "</cStat><xMotivo>" + motivo + "</xMotivo>" + retEvento + "</retEnvEvento>";
   };
   try {
-    ValidarEsquema(documento.get(), pastaEsquemas_, "envEvento_v1.00.xsd");
+    ValidarEsquema(documento.get(), pastaEsquemas_, epec ? "envEPEC_v1.00.xsd" : "envEvento_v1.00.xsd");
     VerificarAssinatura(documento.get(), Atributo(inf, "Id"));
   } catch (const std::exception& erro) {
     cStat = 215;
@@ -297,7 +297,21 @@ std::string SimuladorSefaz::Evento(const std::string& conteudo, int& cStat) {
   std::string motivo;
   std::string nProt;
   auto nota = notas_.find(chave);
-  if (nota == notas_.end()) {
+  if (epec || tpEvento == "110140") {
+    // EPEC: only the national environment takes it, before the note exists.
+    if (!epec || cOrgao != "91" || tpEvento != "110140") {
+      cStat = 489;
+      motivo = "Rejeição: EPEC só no Ambiente Nacional (cOrgao 91, evento 110140)";
+    } else if (nota != notas_.end() || eventos_.count(chave + "|" + tpEvento + "|" + seq)) {
+      cStat = 573;
+      motivo = "Rejeição: Duplicidade de evento";
+    } else {
+      cStat = 136;
+      motivo = "Evento registrado, mas não vinculado a NF-e";
+      nProt = NovoProtocolo("91");
+      eventos_.insert(chave + "|" + tpEvento + "|" + seq);
+    }
+  } else if (nota == notas_.end()) {
     cStat = 494;
     motivo = "Rejeição: Chave de Acesso inexistente";
   } else if (eventos_.count(chave + "|" + tpEvento + "|" + seq) ||

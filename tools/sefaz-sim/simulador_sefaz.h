@@ -41,6 +41,7 @@ struct Resposta {
 // buyer whose CNPJ/CPF starts with 999; 253 for a wrong check digit; 225 and
 // 297 for schema and signature; 217 for an unknown key in a query; 135/155
 // and 573 for events (494 for an unknown key, 222 for another protocol);
+// 136 for an EPEC of a key not yet issued, at the national environment;
 // asynchronous batches answer 103, then 105, then the result.
 class SimuladorSefaz {
  public:
@@ -67,7 +68,8 @@ class SimuladorSefaz {
   std::string Autorizacao(const std::string& conteudo, int& cStat);
   std::string RetAutorizacao(const std::string& conteudo, int& cStat);
   std::string Consulta(const std::string& conteudo, int& cStat);
-  std::string Evento(const std::string& conteudo, int& cStat);
+  // `epec`: the national environment's RecepcaoEPEC (event 110140 only).
+  std::string Evento(const std::string& conteudo, int& cStat, bool epec);
   std::string Cadastro(const std::string& conteudo, int& cStat);
   std::string NovoProtocolo(const std::string& cUF);
   // The protNFe of one judgement.

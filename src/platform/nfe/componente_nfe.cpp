@@ -111,6 +111,20 @@ std::string ComponenteNfe::Chave() const {
   return ChaveVerificada(ProcurarElemento(xmlDocGetRootElement(nota_.get()), "infNFe"));
 }
 
+int ComponenteNfe::FormaEmissao() const {
+  if (!nota_) throw EZandrino("Nenhuma nota carregada");
+  return Inteiro(TextoElemento(ProcurarElemento(xmlDocGetRootElement(nota_.get()), "ide"), "tpEmis"));
+}
+
+bool ComponenteNfe::FormaRetida(int tpEmis) { return tpEmis == 4 || tpEmis == 5 || tpEmis == 9; }
+
+void ComponenteNfe::ConferirForma() const {
+  const int forma = FormaEmissao();
+  if (configuracao_.formaExigida != 0 && forma != configuracao_.formaExigida)
+    throw EZandrino("A forma de emissão da nota (tpEmis " + std::to_string(forma) +
+                    ") não é a da transmissão pedida (tpEmis " + std::to_string(configuracao_.formaExigida) + ")");
+}
+
 void ComponenteNfe::PreencherCsrt(const std::string& chave) {
   if (configuracao_.idCsrt == 0) return;
   if (configuracao_.idCsrt < 1 || configuracao_.idCsrt > 99)
@@ -182,9 +196,10 @@ void ComponenteNfe::Validar() {
 std::string ComponenteNfe::XmlNota() const { return nota_ ? TextoDocumento(nota_.get()) : ""; }
 
 DocumentoXml ComponenteNfe::Chamar(const std::string& servico, const std::string& operacao,
-                                   const std::string& dados, const std::string& wsdl) {
-  const std::string secao = SecaoServicos(configuracao_.uf, configuracao_.ambiente, configuracao_.modelo,
-                                          configuracao_.contingencia);
+                                   const std::string& dados, const std::string& wsdl, const std::string& secaoPedida) {
+  const std::string secao = !secaoPedida.empty() ? secaoPedida
+                                                 : SecaoServicos(configuracao_.uf, configuracao_.ambiente,
+                                                                 configuracao_.modelo, configuracao_.contingencia);
   const std::string url = EnderecoServico(configuracao_.arquivoServicos, secao, servico);
   return ChamarServicoSefaz(configuracao_.conexao, url, wsdl.empty() ? servico : wsdl, operacao, dados);
 }
@@ -270,6 +285,24 @@ bool Resolvida(const RegistroNota& registro) {
   return registro.situacao == SituacaoNota::Autorizada || registro.situacao == SituacaoNota::Denegada;
 }
 
+// The answer for a contingency note that waits for SEFAZ: valid for the sale,
+// no status of SEFAZ's yet.
+RetornoAutorizacao RetornoRetida(const RegistroNota& registro) {
+  RetornoAutorizacao retorno;
+  retorno.retida = true;
+  retorno.chNFe = registro.chave;
+  retorno.xMotivo = "Nota emitida em contingência (tpEmis " + std::to_string(registro.tpEmis) +
+                    "); será transmitida à SEFAZ assim que ela responder";
+  retorno.xmlNota = registro.xmlNota;
+  return retorno;
+}
+
+// Not received by SEFAZ: a contingency note waits for the next try, any
+// other note may simply be sent again.
+SituacaoNota NaoRecebida(const RegistroNota& registro) {
+  return ComponenteNfe::FormaRetida(registro.tpEmis) ? SituacaoNota::Retida : SituacaoNota::Rejeitada;
+}
+
 }  // namespace
 
 std::optional<RegistroNota> ComponenteNfe::Registro(const std::string& chave) const {
@@ -281,6 +314,11 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
   if (!nota_) throw EZandrino("Nenhuma nota carregada");
   const std::string chave = Chave();
   const std::string idLote = Lote(lote);
+  ConferirForma();
+  // A note made for the contingency authorisers (SVC-AN 6, SVC-RS 7) goes there.
+  if (configuracao_.contingencia.empty() && (FormaEmissao() == 6 || FormaEmissao() == 7))
+    configuracao_.contingencia = FormaEmissao() == 6 ? "SVC-AN" : "SVC-RS";
+  if (!configuracao_.contingencia.empty()) configuracao_.contexto["contingencia"] = configuracao_.contingencia;
   DocumentoXml resposta;
   if (configuracao_.pastaDiario.empty()) {
     Salvar(chave + "-nfe.xml", XmlNota());
@@ -327,6 +365,7 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
   registro.dhRecbto.clear();
   registro.protNFe.clear();
   registro.xmlNota = XmlNota();
+  registro.tpEmis = FormaEmissao();
   registro.contexto = configuracao_.contexto;
   diario.Gravar(registro);
   Salvar(chave + "-nfe.xml", registro.xmlNota);
@@ -336,7 +375,7 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
   } catch (const EZandrino& falha) {
     if (dynamic_cast<const FalhaSemEnvio*>(&falha) && registro.nRec.empty()) {
       // Nothing left: SEFAZ does not have the note, the key may go again.
-      registro.situacao = SituacaoNota::Rejeitada;
+      registro.situacao = NaoRecebida(registro);
       registro.xMotivo = falha.what();
       diario.Gravar(registro);
       throw;
@@ -368,6 +407,13 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
   } else if (retorno.cStatLote == 103 || retorno.cStatLote == 105) {
     // Still in processing after the receipt queries: the receipt settles it later.
     diario.Gravar(registro);
+  } else if (FormaRetida(registro.tpEmis) && !protNFe && retorno.cStatLote != 104) {
+    // The batch was refused as a whole (service stopped, 999): the note
+    // itself was not judged and waits for the next try.
+    registro.situacao = SituacaoNota::Retida;
+    registro.cStat = retorno.cStat;
+    registro.xMotivo = retorno.xMotivo;
+    diario.Gravar(registro);
   } else {
     registro.situacao = SituacaoNota::Rejeitada;
     registro.cStat = retorno.cStat;
@@ -375,6 +421,76 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
     diario.Gravar(registro);
   }
   return retorno;
+}
+
+RetornoAutorizacao ComponenteNfe::Reter(const std::string& lote) {
+  const std::string chave = Chave();
+  const int forma = FormaEmissao();
+  ConferirForma();
+  if (!FormaRetida(forma)) throw EZandrino("A nota não é de contingência (tpEmis " + std::to_string(forma) + ")");
+  if (configuracao_.pastaDiario.empty()) throw EZandrino("Nota em contingência sem diário onde guardá-la");
+  const DiarioNfe diario(configuracao_.pastaDiario);
+  auto reserva = ReservaChave::Tomar(chave);
+  if (!reserva)
+    throw EZandrino("A NF-e " + chave + " já está sendo transmitida por outro pedido; aguarde a resposta da SEFAZ.");
+  auto anterior = diario.Ler(chave);
+  if (anterior) {
+    if (Resolvida(*anterior)) {
+      RetornoAutorizacao retorno = RetornoDoRegistro(*anterior);
+      retorno.doDiario = true;
+      return retorno;
+    }
+    // Still waiting, or on its way: the same contingency note, kept once.
+    if (anterior->situacao == SituacaoNota::Retida || anterior->situacao == SituacaoNota::Enviada) {
+      RetornoAutorizacao retorno = RetornoRetida(*anterior);
+      retorno.doDiario = true;
+      return retorno;
+    }
+  }
+  RegistroNota registro;
+  if (anterior) registro.versao = anterior->versao;
+  registro.chave = chave;
+  registro.situacao = SituacaoNota::Retida;
+  registro.lote = Lote(lote);
+  registro.xmlNota = XmlNota();
+  registro.tpEmis = forma;
+  registro.contexto = configuracao_.contexto;
+  diario.Gravar(registro);
+  Salvar(chave + "-nfe.xml", registro.xmlNota);
+  return RetornoRetida(registro);
+}
+
+RetornoEventoNfe ComponenteNfe::RegistrarEpec(const std::string& lote) {
+  const std::string chave = Chave();
+  if (FormaEmissao() != 4) throw EZandrino("EPEC só se registra para nota em contingência EPEC (tpEmis 4)");
+  xmlNode* inf = ProcurarElemento(xmlDocGetRootElement(nota_.get()), "infNFe");
+  xmlNode* ide = ProcurarElemento(inf, "ide");
+  xmlNode* emit = ProcurarElemento(inf, "emit");
+  xmlNode* dest = ProcurarElemento(inf, "dest");
+  xmlNode* totais = ProcurarElemento(ProcurarElemento(inf, "total"), "ICMSTot");
+  if (!dest) throw EZandrino("EPEC exige o destinatário da nota (dest)");
+  auto elemento = [](const char* nome, const std::string& valor) {
+    return std::string("<") + nome + ">" + EscaparXml(valor) + "</" + nome + ">";
+  };
+  std::string documento;
+  for (const char* nome : {"CNPJ", "CPF", "idEstrangeiro"})
+    if (Filho(dest, nome)) {
+      documento = elemento(nome, TextoElemento(dest, nome));
+      break;
+    }
+  const std::string ieDestino = TextoElemento(dest, "IE");
+  EventoNfe evento;
+  evento.chave = chave;
+  evento.cnpj = TextoElemento(emit, "CNPJ");
+  evento.tpEvento = "110140";
+  evento.detalheEpec =
+      elemento("cOrgaoAutor", TextoElemento(ide, "cUF")) + "<tpAutor>1</tpAutor>" +
+      elemento("verAplic", TextoElemento(ide, "verProc").substr(0, 20)) + elemento("dhEmi", TextoElemento(ide, "dhEmi")) +
+      elemento("tpNF", TextoElemento(ide, "tpNF")) + elemento("IE", TextoElemento(emit, "IE")) + "<dest>" +
+      elemento("UF", TextoElemento(ProcurarElemento(dest, "enderDest"), "UF")) + documento +
+      (ieDestino.empty() ? "" : elemento("IE", ieDestino)) + elemento("vNF", TextoElemento(totais, "vNF")) +
+      elemento("vICMS", TextoElemento(totais, "vICMS")) + elemento("vST", TextoElemento(totais, "vST")) + "</dest>";
+  return EnviarEvento(evento, lote);
 }
 
 bool ComponenteNfe::AplicarProtocolo(RegistroNota& registro, xmlNode* protNFe) const {
@@ -434,7 +550,7 @@ void ComponenteNfe::AcertarRegistro(RegistroNota& registro, const DiarioNfe& dia
       // received.
       const long janela = std::max(2 * configuracao_.conexao.timeoutMs, 5000L) / 1000 + 1;
       if (!recusada && std::time(nullptr) - registro.enviadaEm < janela) return;
-      registro.situacao = SituacaoNota::Rejeitada;
+      registro.situacao = NaoRecebida(registro);
       registro.cStat = cStat;
       registro.xMotivo = TextoElemento(raiz, "xMotivo");
     } else {
@@ -531,13 +647,19 @@ RetornoEventoNfe ComponenteNfe::EnviarEvento(const EventoNfe& evento, const std:
     detalhe = "<descEvento>Carta de Correcao</descEvento><xCorrecao>" + EscaparXml(evento.xCorrecao) +
               "</xCorrecao><xCondUso>" + kCondicaoUsoCCe + "</xCondUso>";
     xsd = "envCCe_v1.00.xsd";
+  } else if (evento.tpEvento == "110140") {
+    detalhe = "<descEvento>EPEC</descEvento>" + evento.detalheEpec;
+    xsd = "envEPEC_v1.00.xsd";
   } else {
     throw EZandrino("Tipo de evento não suportado: " + evento.tpEvento);
   }
+  // EPEC goes to the national environment (organ 91), every other event to
+  // the issuer's own authoriser.
+  const bool epec = evento.tpEvento == "110140";
   const std::string idLote = Lote(lote);
   const std::string xmlEvento =
       std::string("<envEvento xmlns=\"") + kNs + "\" versao=\"1.00\"><idLote>" + idLote +
-      "</idLote><evento versao=\"1.00\"><infEvento Id=\"" + id + "\"><cOrgao>" + evento.chave.substr(0, 2) +
+      "</idLote><evento versao=\"1.00\"><infEvento Id=\"" + id + "\"><cOrgao>" + (epec ? "91" : evento.chave.substr(0, 2)) +
       "</cOrgao><tpAmb>" + std::to_string(configuracao_.ambiente) + "</tpAmb><CNPJ>" + EscaparXml(evento.cnpj) +
       "</CNPJ><chNFe>" + EscaparXml(evento.chave) + "</chNFe><dhEvento>" +
       EscaparXml(evento.dhEvento.empty() ? AgoraSefaz() : evento.dhEvento) + "</dhEvento><tpEvento>" +
@@ -547,7 +669,10 @@ RetornoEventoNfe ComponenteNfe::EnviarEvento(const EventoNfe& evento, const std:
   DocumentoXml documento = LerXmlSeguro(xmlEvento);
   AssinarElemento(documento.get(), id, configuracao_.certificado);
   ValidarEsquema(documento.get(), configuracao_.pastaEsquemas, xsd);
-  DocumentoXml resposta = Chamar("NFeRecepcaoEvento4", "nfeRecepcaoEvento", TextoDocumento(documento.get()));
+  DocumentoXml resposta =
+      epec ? Chamar("RecepcaoEPEC", "nfeRecepcaoEvento", TextoDocumento(documento.get()), "RecepcaoEvento",
+                    SecaoServicos("AN", configuracao_.ambiente, 55))
+           : Chamar("NFeRecepcaoEvento4", "nfeRecepcaoEvento", TextoDocumento(documento.get()));
   xmlNode* raiz = xmlDocGetRootElement(resposta.get());
   RetornoEventoNfe retorno;
   retorno.id = id;

@@ -21,6 +21,9 @@ struct ConfiguracaoNfe {
   int ambiente = 2;                // 1 production, 2 homologation
   int modelo = 55;                 // 55 NF-e, 65 NFC-e
   std::string contingencia;        // "", "SVC-AN" or "SVC-RS": the addresses used
+  // The form of emission (tpEmis) the transmission type asks for: 5 or 9
+  // (security form, NFC-e offline), 4 (EPEC); 0 leaves it to the note.
+  int formaExigida = 0;
   std::string arquivoServicos;     // servicos-nfe.ini
   std::string pastaEsquemas;       // the schema package folder
   std::string pastaSalvar;         // where exchanged XML is saved; empty: nothing saved
@@ -54,6 +57,7 @@ struct RetornoAutorizacao {
   std::string xmlNota;         // the note as SEFAZ has it: the journal's copy when answered from it
   bool doDiario = false;       // the key had been sent before: the outcome comes from the journal
   bool recuperado = false;     // the answer was lost; the outcome comes from a query of the key
+  bool retida = false;         // a contingency note kept to be sent once SEFAZ answers (cStat 0)
 };
 
 struct RetornoConsultaNfe {
@@ -84,6 +88,7 @@ struct EventoNfe {
   int nSeqEvento = 1;
   std::string nProt, xJust;    // cancellation
   std::string xCorrecao;       // correction letter
+  std::string detalheEpec;     // EPEC (110140): detEvento after descEvento, built from the note
 };
 
 struct RetornoEventoNfe {
@@ -113,6 +118,18 @@ class ComponenteNfe {
   // The 44-digit key of the note's Id, once checked against the note's
   // fields (ChaveVerificada); raises EZandrino when they disagree.
   std::string Chave() const;
+  // The loaded note's form of emission (ide/tpEmis).
+  int FormaEmissao() const;
+  // Forms whose note is valid before SEFAZ sees it, and so is kept and sent
+  // later: EPEC (4), security form (5), NFC-e offline (9).
+  static bool FormaRetida(int tpEmis);
+  // Keeps the signed contingency note in the journal (pendentes/) and saves
+  // it; Enviar sends it once SEFAZ answers. A key already in the journal is
+  // answered from its record.
+  RetornoAutorizacao Reter(const std::string& lote);
+  // Registers the signed EPEC note (tpEmis 4) with the national environment
+  // (event 110140, RecepcaoEPEC); SEFAZ answers 136 when it is registered.
+  RetornoEventoNfe RegistrarEpec(const std::string& lote);
 
   // Sends the loaded note in batch `lote`; an asynchronous batch is queried
   // for its receipt as configured. With a journal: a key already authorised
@@ -143,8 +160,11 @@ class ComponenteNfe {
 
  private:
   // `servico` names the table key; `wsdl` the service's namespace when it differs.
+  // `secao` names the address table's section when it is not the issuer's own.
   DocumentoXml Chamar(const std::string& servico, const std::string& operacao, const std::string& dados,
-                      const std::string& wsdl = "");
+                      const std::string& wsdl = "", const std::string& secao = "");
+  // Raises when the note's form is not the one the transmission type asks for.
+  void ConferirForma() const;
   void Salvar(const std::string& nome, const std::string& conteudo) const;
   void SalvarProc(const std::string& xmlNota, const std::string& protNFe) const;
   void PreencherCsrt(const std::string& chave);

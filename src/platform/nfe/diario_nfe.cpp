@@ -1,6 +1,7 @@
 #include "platform/nfe/diario_nfe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -25,7 +26,8 @@ constexpr NomeDeSituacao kSituacoes[] = {{SituacaoNota::Enviada, "enviada"},
                                         {SituacaoNota::Autorizada, "autorizada"},
                                         {SituacaoNota::Denegada, "denegada"},
                                         {SituacaoNota::Rejeitada, "rejeitada"},
-                                        {SituacaoNota::Cancelada, "cancelada"}};
+                                        {SituacaoNota::Cancelada, "cancelada"},
+                                        {SituacaoNota::Retida, "retida"}};
 
 // A record holds a note (up to the XML limit) and its protocol.
 constexpr std::size_t kTamanhoMaximoRegistro = 2 * kTamanhoMaximoXml;
@@ -44,7 +46,7 @@ std::string Texto(const RegistroNota& r) {
   texto += Elemento("chave", r.chave) + Elemento("situacao", NomeSituacao(r.situacao)) + Elemento("lote", r.lote) +
            Elemento("nRec", r.nRec) + Elemento("enviadaEm", std::to_string(static_cast<long long>(r.enviadaEm))) +
            Elemento("cStat", std::to_string(r.cStat)) + Elemento("xMotivo", r.xMotivo) + Elemento("nProt", r.nProt) +
-           Elemento("dhRecbto", r.dhRecbto) + "<contexto>";
+           Elemento("dhRecbto", r.dhRecbto) + Elemento("tpEmis", std::to_string(r.tpEmis)) + "<contexto>";
   for (const auto& [nome, valor] : r.contexto)
     texto += "<item nome=\"" + EscaparXml(nome) + "\">" + EscaparXml(valor) + "</item>";
   // The note and its protocol are XML of their own, kept as they are.
@@ -84,6 +86,7 @@ std::optional<RegistroNota> LerArquivoRegistro(const std::string& caminho, const
   r.xMotivo = TextoElemento(raiz, "xMotivo");
   r.nProt = TextoElemento(raiz, "nProt");
   r.dhRecbto = TextoElemento(raiz, "dhRecbto");
+  r.tpEmis = static_cast<int>(LerInteiro(TextoElemento(raiz, "tpEmis")).value_or(1));
   for (xmlNode* item = PrimeiroFilho(ProcurarElemento(raiz, "contexto")); item; item = item->next)
     if (item->type == XML_ELEMENT_NODE) {
       xmlChar* valor = xmlNodeGetContent(item);
@@ -123,7 +126,7 @@ std::optional<RegistroNota> DiarioNfe::Ler(const std::string& chave) const {
 void DiarioNfe::Gravar(RegistroNota& registro) const {
   ChaveConferida(registro.chave);
   ++registro.versao;
-  const bool pendente = registro.situacao == SituacaoNota::Enviada;
+  const bool pendente = registro.situacao == SituacaoNota::Enviada || registro.situacao == SituacaoNota::Retida;
   const fs::path pasta = fs::path(pasta_) / (pendente ? "pendentes" : "notas");
   CriarPasta(pasta.string());
   GravarArquivoAtomico((pasta / (registro.chave + ".xml")).string(), Texto(registro));
@@ -147,6 +150,24 @@ std::vector<std::string> DiarioNfe::Pendentes() const {
   std::vector<std::string> chaves;
   for (auto& [quando, chave] : achados) chaves.push_back(std::move(chave));
   return chaves;
+}
+
+int DiarioNfe::Podar(std::time_t limite) const {
+  const auto corte = fs::file_time_type::clock::now() -
+                     std::chrono::seconds(std::max<std::time_t>(0, std::time(nullptr) - limite));
+  int removidos = 0;
+  std::error_code erro;
+  for (fs::directory_iterator it(fs::path(pasta_) / "notas", erro), fim; !erro && it != fim; it.increment(erro)) {
+    const fs::path caminho = it->path();
+    if (caminho.extension() != ".xml" || !ChaveBemFormada(caminho.stem().string())) continue;
+    std::error_code semData;
+    const auto escrito = fs::last_write_time(caminho, semData);
+    if (semData || escrito >= corte) continue;
+    // Under the key's reservation: a request may be rewriting it right now.
+    auto reserva = ReservaChave::Tomar(caminho.stem().string());
+    if (reserva && fs::remove(caminho, semData)) ++removidos;
+  }
+  return removidos;
 }
 
 namespace {

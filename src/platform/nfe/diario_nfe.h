@@ -5,7 +5,8 @@
 // note is asked about (NfeConsultaProtocolo4) instead of sent again.
 //
 // Layout under the journal folder: pendentes/<key>.xml holds the notes whose
-// outcome is not known yet, notas/<key>.xml those that are settled. A record
+// outcome is not known yet and the contingency notes still to be sent,
+// notas/<key>.xml those that are settled. A record
 // carries a version; when both files of a key exist (a crash between writing
 // one and removing the other) the newer one counts.
 #include <ctime>
@@ -22,6 +23,7 @@ enum class SituacaoNota {
   Denegada,    // use denied (110, 205, 301, 302), with its protocol
   Rejeitada,   // rejected, or never received by SEFAZ: the key may be sent again
   Cancelada,   // authorised, then cancelled
+  Retida,      // a contingency note already valid for the sale, to be sent once SEFAZ answers
 };
 
 struct RegistroNota {
@@ -34,6 +36,7 @@ struct RegistroNota {
   std::string xMotivo, nProt, dhRecbto;
   std::string protNFe;         // the protocol element as SEFAZ sent it (authorised and denied notes)
   std::string xmlNota;         // the signed note as sent
+  int tpEmis = 1;              // the note's form of emission; a contingency note is never dropped
   // Who sent it (company code, certificate, federal unit, model), so that a
   // later request can configure a query for it.
   std::map<std::string, std::string> contexto;
@@ -51,8 +54,14 @@ class DiarioNfe {
   std::optional<RegistroNota> Ler(const std::string& chave) const;
   // Writes the record as its next version (registro.versao grows by one).
   void Gravar(RegistroNota& registro) const;
-  // Keys whose outcome is not known yet, oldest file first.
+  // Keys whose outcome is not known yet or that wait to be sent, oldest file first.
   std::vector<std::string> Pendentes() const;
+
+  // Removes settled records last written before `limite` and gives how many
+  // went. Records still pending or waiting to be sent are never removed; a
+  // key whose record went is still never sent twice: SEFAZ answers 204 and
+  // the key is asked about.
+  int Podar(std::time_t limite) const;
 
   const std::string& Pasta() const { return pasta_; }
 

@@ -3,6 +3,8 @@
 // key, the journal of sent notes, what a signature may reference, the CSRT
 // hash and TLS-only addresses.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -235,6 +237,41 @@ TEST(DiarioNfe, GuardaOEnviadoEODesfechoEOMaisNovoVale) {
   EXPECT_FALSE(ReservaChave::Tomar(kChaveNfe));
   reserva.reset();
   EXPECT_TRUE(ReservaChave::Tomar(kChaveNfe));
+}
+
+// Old settled records go; pending and kept contingency notes stay whatever
+// their age.
+TEST(DiarioNfe, PodaSoRegistrosAcertadosAntigos) {
+  Pasta pasta;
+  DiarioNfe diario(pasta.caminho);
+  const std::string nota = TextoDocumento(LerXmlSeguro(Nfe()).get());
+  struct Caso {
+    std::string chave;
+    SituacaoNota situacao;
+    int diasAtras;
+    bool fica;
+  };
+  const std::string base = std::string(kChaveNfe).substr(0, 43);
+  const Caso casos[] = {{base.substr(0, 42) + "10", SituacaoNota::Autorizada, 100, false},
+                        {base.substr(0, 42) + "20", SituacaoNota::Rejeitada, 100, false},
+                        {base.substr(0, 42) + "30", SituacaoNota::Autorizada, 10, true},
+                        {base.substr(0, 42) + "40", SituacaoNota::Enviada, 100, true},
+                        {base.substr(0, 42) + "50", SituacaoNota::Retida, 100, true}};
+  for (const Caso& c : casos) {
+    RegistroNota r;
+    r.chave = c.chave;
+    r.situacao = c.situacao;
+    r.xmlNota = nota;
+    diario.Gravar(r);
+    const bool pendente = c.situacao == SituacaoNota::Enviada || c.situacao == SituacaoNota::Retida;
+    const fs::path arquivo = fs::path(pasta.caminho) / (pendente ? "pendentes" : "notas") / (c.chave + ".xml");
+    fs::last_write_time(arquivo, fs::file_time_type::clock::now() - std::chrono::hours(24 * c.diasAtras));
+  }
+  EXPECT_EQ(diario.Podar(std::time(nullptr) - 90 * 24 * 3600), 2);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.chave);
+    EXPECT_EQ(diario.Ler(c.chave).has_value(), c.fica);
+  }
 }
 
 // Signatures made by xmlsec1 from a template: SEFAZ's shape passes; a second
