@@ -99,6 +99,10 @@ na_copia logrotate --force --state /tmp/estado /etc/logrotate.d/zandrino
 confere "status.log moved aside, the program starts a new one" \
   '[ -f /var/lib/zandrino/status.log.1 ] && [ ! -e /var/lib/zandrino/status.log ]'
 confere "the moved log stays the account's" "$(dono /var/lib/zandrino/status.log.1)"
+na_copia runuser -u zandrino -- touch -d "91 days ago" /var/lib/zandrino/log_zandrino/access_2000-01-01.log
+na_copia systemd-tmpfiles --clean /usr/lib/tmpfiles.d/zandrino.conf
+confere "access logs last written 90 days ago removed, today's kept" \
+  '[ ! -e /var/lib/zandrino/log_zandrino/access_2000-01-01.log ] && [ -s /var/lib/zandrino/log_zandrino/access_$(date +%Y-%m-%d).log ]'
 
 echo "== upgrade (the technician chose the window: unit disabled, entry on)"
 na_copia sh -c 'echo "chave" > /var/lib/zandrino/ead_chave_privada.pem && chmod 0644 /var/lib/zandrino/ead_chave_privada.pem'
