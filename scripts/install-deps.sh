@@ -21,6 +21,10 @@ PACKAGES=(
   chromium
   # the Brazilian desktop's locale and time zone, for the money paths' second run
   locales tzdata
+  # scripts/package.sh and its proof (tests/pacote): the Debian packages, their
+  # checkers (lintian, systemd-analyze, desktop-file-validate, logrotate) and
+  # the throw-away installation (adduser, curl)
+  dpkg-dev fakeroot file lintian systemd desktop-file-utils logrotate adduser curl
 )
 
 missing=()

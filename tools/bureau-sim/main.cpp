@@ -91,11 +91,22 @@ std::string Wsdl(int porta, const char* servico = "consulta") {
          "</wsdl:port></wsdl:service></wsdl:definitions>";
 }
 
+// Installed from zandrino-tools, the answers are in
+// ../share/zandrino-tools/bureau-sim beside the program; in the build tree,
+// in the source tree.
+std::string PastaRespostasPadrao() {
+  std::error_code erro;
+  const auto executavel = std::filesystem::read_symlink("/proc/self/exe", erro);
+  const auto instalada = executavel.parent_path() / "../share/zandrino-tools/bureau-sim/respostas";
+  if (!erro && std::filesystem::is_directory(instalada, erro)) return instalada.lexically_normal().string();
+  return BUREAU_SIM_RESPOSTAS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string pasta;
-  std::string respostas = BUREAU_SIM_RESPOSTAS;
+  std::string respostas = PastaRespostasPadrao();
   int porta = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string nome = argv[i];

@@ -51,7 +51,7 @@ void ServicoTeste::GravarIni(const std::string& secao, const std::string& chave,
 
 void ServicoTeste::IniciarSimulador() {
   const std::string arquivoPorta = pasta_ + "/sim.port";
-  simulador_ = ProcessoFilho::Iniciar(BACKOFFICE_SIM_BIN, {"--port", "0", "--port-file", arquivoPorta},
+  simulador_ = ProcessoFilho::Iniciar(binarioSimulador_, {"--port", "0", "--port-file", arquivoPorta},
                                       pasta_, pasta_ + "/sim.out");
   Aguardar([&] { return !LerTexto(arquivoPorta).empty(); });
   portaSimulador_ = std::atoi(LerTexto(arquivoPorta).c_str());
@@ -146,6 +146,8 @@ bool ServicoTeste::IniciarServico(const std::vector<std::string>& argumentos) {
 }
 
 std::string ServicoTeste::BinarioPadrao() { return ZANDRINO_BIN; }
+
+std::string ServicoTeste::SimuladorPadrao() { return BACKOFFICE_SIM_BIN; }
 
 int ServicoTeste::EncerrarServico() { return servico_.Encerrar(10000); }
 

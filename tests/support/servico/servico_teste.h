@@ -30,9 +30,13 @@ class ServicoTeste {
   void RoteiroSimulador(const std::string& regraJson) const;
 
   // Runs this executable instead of build/zandrino (a copy placed where no
-  // helper program sits beside it).
+  // helper program sits beside it, or the one unpacked from the package).
   void DefinirBinario(const std::string& caminho) { binario_ = caminho; }
   static std::string BinarioPadrao();
+  // Runs this back-office simulator instead of the build's (before
+  // IniciarSimulador).
+  void DefinirSimulador(const std::string& caminho) { binarioSimulador_ = caminho; }
+  static std::string SimuladorPadrao();
 
   // Starts the service; returns false when it did not come to listen within
   // the time limit (its output is then in SaidaServico()).
@@ -50,6 +54,7 @@ class ServicoTeste {
  private:
   std::string pasta_;
   std::string binario_ = BinarioPadrao();
+  std::string binarioSimulador_ = SimuladorPadrao();
   ProcessoFilho simulador_;
   ProcessoFilho servico_;
   int portaSimulador_ = 0;
