@@ -304,6 +304,18 @@ TEST_F(VerificacaoTest, HealthyFolderExitsZeroAndEveryPartWasTried) {
     EXPECT_EQ(saida.texto.find(segredo), std::string::npos) << segredo;
 }
 
+// Checked while the service runs, as a technician does on a working till:
+// the port is the service's own, not a fault.
+TEST_F(VerificacaoTest, TheRunningServiceHoldsItsOwnPort) {
+  MontarSaudavel();
+  const std::string porta = LerIni("Servidor", "porta", servico_.CaminhoIni(), "");
+  ASSERT_TRUE(servico_.IniciarServico()) << servico_.SaidaServico();
+  const Saida saida = Verificar(false);
+  EXPECT_EQ(saida.codigo, 0) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "OK    Porta: ", "porta " + porta + " em 127.0.0.1 em uso por um Zandrino"))
+      << saida.texto;
+}
+
 TEST_F(VerificacaoTest, BrokenFolderExitsOneWithALineForEachFault) {
   MontarQuebrada();
   const std::string porta = LerIni("Servidor", "porta", servico_.CaminhoIni(), "");

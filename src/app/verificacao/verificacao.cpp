@@ -83,7 +83,8 @@ std::string JsonVerificacao(const ItensVerificacao& itens) {
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
   for (const auto& i : itens)
     lista.push_back({{"item", i.item}, {"ok", i.ok}, {"mensagem", i.mensagem}, {"correcao", i.correcao}});
-  return lista.dump(2) + "\n";
+  // A path or a device's text in another encoding must not stop the report.
+  return lista.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 int ExecutarVerificacao(bool json) {

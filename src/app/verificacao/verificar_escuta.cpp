@@ -15,6 +15,7 @@
 #include "host/settings/senha_circunflexo.h"
 #include "host/settings/settings.h"
 #include "platform/base/texto.h"
+#include "platform/http_client/cliente_http.h"
 #include "platform/ini/ini_profile.h"
 
 namespace zandrino {
@@ -71,12 +72,29 @@ int TentarBind(const std::string& endereco, int porta) {
   return resultado;
 }
 
+// Whether the program holding the port is a Zandrino: its front door
+// answers a request without credentials with this 401 (and, being refused
+// before the access log, the request leaves no trace there).
+bool ZandrinoEscutando(const std::string& endereco, int porta) {
+  std::string host = endereco == "0.0.0.0" ? "127.0.0.1" : endereco == "::" ? "::1" : endereco;
+  if (host.find(':') != std::string::npos) host = "[" + host + "]";
+  PedidoHttp pedido;
+  pedido.url = "http://" + host + ":" + std::to_string(porta) + "/";
+  pedido.timeoutMs = 2000;
+  const RespostaHttp resposta = CriarClienteHttp()->Executar(pedido);
+  return resposta.status == 401 && resposta.corpo == "Authorization not found";
+}
+
 ItemVerificacao ResultadoBind(const std::string& endereco, int porta) {
   const std::string onde = "porta " + std::to_string(porta) + " em " + endereco;
   switch (int erro = TentarBind(endereco, porta)) {
     case 0:
+      // Root binds any port; the service's own account may not.
+      if (porta < 1024 && ::geteuid() == 0)
+        return Ok("Porta", onde + " livre (para root; sem root o serviço precisa de CAP_NET_BIND_SERVICE)");
       return Ok("Porta", onde + " livre");
     case EADDRINUSE:
+      if (ZandrinoEscutando(endereco, porta)) return Ok("Porta", onde + " em uso por um Zandrino já em execução");
       return Problema("Porta", "a " + onde + " já está em uso (outro programa, ou um Zandrino já em execução)",
                       "feche o programa que a usa (veja com: ss -ltnp 'sport = :" + std::to_string(porta) +
                           "') ou escolha outra porta em Servidor/porta");
