@@ -86,10 +86,15 @@ void Acrescentar(std::vector<EmpresaNfe>& empresas, const std::string& prefixo, 
 }  // namespace
 
 std::vector<EmpresaNfe> EmpresasNfe() {
-  const auto contextos = ContextosDoDiario();
-  std::vector<EmpresaNfe> empresas;
-  Acrescentar(empresas, "NFE", "NFe", 55, contextos);
-  Acrescentar(empresas, "NFCE", "NFCE", 65, contextos);
+  // Several checks ask, some on their own thread; the journal is read once
+  // per run.
+  static const std::vector<EmpresaNfe> empresas = [] {
+    const auto contextos = ContextosDoDiario();
+    std::vector<EmpresaNfe> lidas;
+    Acrescentar(lidas, "NFE", "NFe", 55, contextos);
+    Acrescentar(lidas, "NFCE", "NFCE", 65, contextos);
+    return lidas;
+  }();
   return empresas;
 }
 

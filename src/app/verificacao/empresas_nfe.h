@@ -20,6 +20,7 @@ struct EmpresaNfe {
   std::string certificado;
 };
 
+// Read once per process (the check runs once and exits).
 std::vector<EmpresaNfe> EmpresasNfe();
 
 // "empresa 1 (NFCE1.ini)".

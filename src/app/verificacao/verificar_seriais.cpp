@@ -14,7 +14,6 @@
 #include "peripherals/scale/modelos_balanca.h"
 #include "platform/base/texto.h"
 #include "platform/serial/nome_porta_serial.h"
-#include "platform/serial/porta_serial.h"
 
 namespace zandrino {
 namespace {
