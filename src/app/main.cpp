@@ -21,6 +21,7 @@
 #include "fiscal_printer/rotas_cupom_reporte.h"
 #include "host/sale/caixa.h"
 #include "app/rotas.h"
+#include "app/verificacao/verificacao.h"
 #include "fiscal_printer/controller_cupom.h"
 #include "nfe/notas_pendentes.h"
 #include "gui/janela.h"
@@ -42,11 +43,14 @@ namespace {
 struct Opcoes {
   bool servico = false;   // "/service" or "--service" first: listen at once
   bool semJanela = false;
+  bool verificar = false;  // --check: the installation check, then exit
+  bool json = false;       // --json (with --check)
   std::string pasta;      // --home
 };
 
 void Uso() {
-  std::cerr << "uso: zandrino [/service | --service] [--headless] [--home PASTA]\n";
+  std::cerr << "uso: zandrino [/service | --service] [--headless] [--home PASTA]\n"
+               "      zandrino --check [--home PASTA] [--json]\n";
 }
 
 bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
@@ -55,6 +59,8 @@ bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
     const std::string& arg = argumentos[i];
     if (i == 0 && (arg == "/service" || arg == "--service")) opcoes.servico = true;
     else if (arg == "--headless") opcoes.semJanela = true;
+    else if (arg == "--check") opcoes.verificar = true;
+    else if (arg == "--json") opcoes.json = true;
     else if (arg == "--home" && i + 1 < argumentos.size()) opcoes.pasta = argumentos[++i];
     else if (arg == "--help" || arg == "-h") return false;
     else if (arg == "/service" || arg == "--service") continue;  // only the first counts
@@ -62,6 +68,10 @@ bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
       std::cerr << "zandrino: argumento desconhecido: " << arg << "\n";
       return false;
     }
+  }
+  if (opcoes.json && !opcoes.verificar) {
+    std::cerr << "zandrino: --json só vale com --check\n";
+    return false;
   }
   return true;
 }
@@ -161,6 +171,9 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   std::string nome;
   std::string pasta = PastaExecutavel(nome);
   DefinirPrograma(opcoes.pasta.empty() ? pasta : std::filesystem::absolute(opcoes.pasta).string(), nome);
+  // The check reads and tries, and ends here: nothing below (folders,
+  // settings, signals, the window) runs for it.
+  if (opcoes.verificar) return ExecutarVerificacao(opcoes.json);
 
   // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
   sigset_t sinais;

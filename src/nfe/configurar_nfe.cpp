@@ -36,12 +36,12 @@ void PrepararDiario(nfe::ConfiguracaoNfe& c, const std::string& empresa, const s
 // The store's password of one file: a plain value is scrambled back into the
 // settings file at its first read.
 std::optional<std::string> SenhaCertificado(const std::string& arquivo) {
+  auto senha = LerSenhaCertificado(arquivo);
   const std::string ini = CaminhoIni();
-  std::string valor = LerIni("CERTIFICADOS", arquivo, ini, "\x01");
-  if (valor == "\x01") return std::nullopt;
-  if (!valor.empty() && valor[0] == '^') return Desembaralhar(valor.substr(1), kEmbaralhadorCertificados);
-  if (!valor.empty()) GravarIni("CERTIFICADOS", arquivo, "^" + Embaralhar(valor, kEmbaralhadorCertificados), ini);
-  return valor;
+  const std::string guardada = LerIni("CERTIFICADOS", arquivo, ini, "");
+  if (senha && !guardada.empty() && guardada[0] != '^')
+    GravarIni("CERTIFICADOS", arquivo, "^" + Embaralhar(*senha, kEmbaralhadorCertificados), ini);
+  return senha;
 }
 
 nfe::CertificadoA1 ProcurarCertificado(const std::string& esperado, bool primeiro) {
@@ -140,6 +140,13 @@ std::string CnpjEvento(const std::string& cnpj) {
 }
 
 std::string PastaCertificados() { return PastaPrograma() + "certificados"; }
+
+std::optional<std::string> LerSenhaCertificado(const std::string& arquivo) {
+  std::string valor = LerIni("CERTIFICADOS", arquivo, CaminhoIni(), "\x01");
+  if (valor == "\x01") return std::nullopt;
+  if (!valor.empty() && valor[0] == '^') return Desembaralhar(valor.substr(1), kEmbaralhadorCertificados);
+  return valor;
+}
 
 std::vector<nfe::CertificadoA1> CertificadosInstalados() {
   return nfe::ListarCertificados(

@@ -2,6 +2,7 @@
 // Set-up of our NF-e library for one operation, from the company record, its
 // settings file (NFE<emp_pat>.ini / NFE.ini, NFCE<emp_pat>.ini), the process's
 // proxy and the certificate store certificados/ of the program folder.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ nfe::ConfiguracaoNfe ConfigurarNFeNFCe(const std::string& empresa, const std::st
 // scrambled at its first read. Files that cannot be opened are logged and skipped.
 std::string PastaCertificados();
 std::vector<nfe::CertificadoA1> CertificadosInstalados();
+// The password of one store file as the settings hold it (plain or
+// scrambled), without writing anything back; none when the file has no
+// entry. Raises EZandrino when a scrambled value cannot be decoded.
+std::optional<std::string> LerSenhaCertificado(const std::string& arquivo);
 
 // Contingency addresses for transmission type 2: SVC-AN for AC, AL, AP, MG,
 // PB, RJ, RS, RO, RR, SC, SE, SP, TO, DF, ES and RN, SVC-RS for the others.

@@ -93,6 +93,14 @@ std::string DataHoje() { return AgoraFormatado("%d%m%Y"); }
 
 }  // namespace
 
+std::string PastaRequisicaoTEF() {
+  return PastaDasConfiguracoes(LerIni(kSecao, "TefReq", CaminhoIni(), "C:\\Tef_Dial\\Req\\"));
+}
+
+std::string PastaRespostaTEF() {
+  return PastaDasConfiguracoes(LerIni(kSecao, "TefResp", CaminhoIni(), "C:\\Tef_Dial\\Resp\\"));
+}
+
 TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
                                std::shared_ptr<IImpressoraFiscalTEF> pCupomAcbr, DependenciasTEF dependencias)
     : dep_(std::move(dependencias)), FImpressoraFiscal(std::move(pCupomAcbr)) {
@@ -116,8 +124,8 @@ TControllerTEF::TControllerTEF(const std::string& pGerenciadorTEF,
 
   const std::string ini = CaminhoIni();
   FSleep = InteiroOu(LerIni(kSecao, "TempoEsperaTEF", ini, "500"), 500);
-  FResposta = PastaDasConfiguracoes(LerIni(kSecao, "TefResp", ini, "C:\\Tef_Dial\\Resp\\"));
-  FRequisicao = PastaDasConfiguracoes(LerIni(kSecao, "TefReq", ini, "C:\\Tef_Dial\\Req\\"));
+  FResposta = PastaRespostaTEF();
+  FRequisicao = PastaRequisicaoTEF();
   FTipoOperacao = LerIni(kSecao, "TipoOperacao", ini, "");
   FQtdeVias = InteiroOu(LerIni(kSecao, "QtdeVias", ini, "2"), 2);
   FCortaPapel = LerIni(kSecao, "CortaPapel", ini, "N") == "S";

@@ -46,6 +46,11 @@ struct AdaptadoresTEF {
 };
 void DefinirAdaptadoresTEF(AdaptadoresTEF adaptadores);
 
+// The manager's exchange folders of the settings (TEF/TefReq, TEF/TefResp),
+// as this system names them, with a trailing "/".
+std::string PastaRequisicaoTEF();
+std::string PastaRespostaTEF();
+
 // Card payments through the shop's TEF manager (TEF Dial or PayGo): card sales
 // inside a coupon or without fiscal printer, the card receipts, confirmations,
 // cancellations, the manager's administrative menu and reprints. Used by one

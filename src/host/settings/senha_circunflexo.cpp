@@ -18,11 +18,14 @@ std::string LerSenhaCircunflexo(const std::string& secao, const std::string& cha
       !LerIni(secao, chaveServidor, arquivo, "").empty()) {
     GravarIni(secao, chaveSenha, SenhaCircunflexo(valor, parametros), arquivo);
     valor = LerIni(secao, chaveSenha, arquivo, "");
-    simples = valor.empty() || valor.front() != '^';
   }
+  return SenhaDoValor(valor, parametros);
+}
+
+std::string SenhaDoValor(const std::string& valor, const ParametrosEmbaralhador& parametros) {
   // A plain password left as typed (user or server still blank) is the
   // password itself; decoding it would turn it into garbage.
-  if (simples) return valor;
+  if (valor.empty() || valor.front() != '^') return valor;
   return Desembaralhar(valor.substr(1), parametros);
 }
 

@@ -15,6 +15,12 @@ std::string LerSenhaCircunflexo(const std::string& secao, const std::string& cha
                                 const std::string& arquivo,
                                 const ParametrosEmbaralhador& parametros);
 
+// The plain password of a stored value: "^" followed by hex is decoded,
+// anything else is the password as typed. Nothing is written (the
+// installation check reads passwords so). Raises EZandrino when the hex is
+// not hexadecimal.
+std::string SenhaDoValor(const std::string& valor, const ParametrosEmbaralhador& parametros);
+
 // The text to store for `senha`: "^" followed by its scrambled hex.
 std::string SenhaCircunflexo(const std::string& senha, const ParametrosEmbaralhador& parametros);
 

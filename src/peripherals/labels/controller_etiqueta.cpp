@@ -17,16 +17,6 @@ namespace {
 // One job file: a second request waits until the first was sent whole.
 std::mutex guardaTrabalho;
 
-// The label printer's port: ETIQUETA/PORTA holds the position in COM1 to
-// COM10 (anything that is not a number reads as COM1); a COM name or a device
-// path is taken as it is.
-std::string PortaEtiqueta(const std::string& ini) {
-  const std::string valor = LerIni("ETIQUETA", "PORTA", ini, "0");
-  if (!valor.empty() && (valor[0] == '/' || valor.rfind("COM", 0) == 0)) return valor;
-  int posicao = InteiroOu(valor, 0);
-  return "COM" + std::to_string(posicao >= 0 && posicao <= 9 ? posicao + 1 : 1);
-}
-
 ConfiguracaoSerial ConfiguracaoEtiqueta(const std::string& ini, const std::string& porta) {
   ConfiguracaoSerial c;
   c.dispositivo = DispositivoSerialDoIni(porta, ini);
@@ -41,6 +31,15 @@ ConfiguracaoSerial ConfiguracaoEtiqueta(const std::string& ini, const std::strin
 }
 
 }  // namespace
+
+std::string PortaEtiqueta(const std::string& ini) {
+  // ETIQUETA/PORTA holds the position in COM1 to COM10 (anything that is not
+  // a number reads as COM1); a COM name or a device path is taken as it is.
+  const std::string valor = LerIni("ETIQUETA", "PORTA", ini, "0");
+  if (!valor.empty() && (valor[0] == '/' || valor.rfind("COM", 0) == 0)) return valor;
+  int posicao = InteiroOu(valor, 0);
+  return "COM" + std::to_string(posicao >= 0 && posicao <= 9 ? posicao + 1 : 1);
+}
 
 TControllerEtiqueta::TControllerEtiqueta(const std::string& AReimpresaso, const TControleEtiquetaComposicao* AComposicao)
     : FEtiquetaComposicao(AComposicao), FCaminho(PastaPrograma()), FReimpressao(AReimpresaso == "0") {}

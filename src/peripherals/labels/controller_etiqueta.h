@@ -5,6 +5,10 @@
 
 namespace zandrino {
 
+// The label printer's port of the settings file `ini` (ETIQUETA/PORTA): a
+// COM name or a device path.
+std::string PortaEtiqueta(const std::string& ini);
+
 // Prints the labels of one request on the label printer's serial port.
 class TControllerEtiqueta {
  public:

@@ -110,16 +110,20 @@ const char* NomeSituacao(SituacaoNota situacao) {
 DiarioNfe::DiarioNfe(std::string pasta) : pasta_(std::move(pasta)) {}
 
 std::optional<RegistroNota> DiarioNfe::Ler(const std::string& chave) const {
-  ChaveConferida(chave);
-  const std::string pendente = (fs::path(pasta_) / "pendentes" / (chave + ".xml")).string();
-  auto aberto = LerArquivoRegistro(pendente, chave);
-  auto fechado = LerArquivoRegistro((fs::path(pasta_) / "notas" / (chave + ".xml")).string(), chave);
-  if (aberto && fechado && fechado->versao > aberto->versao) {
-    // Left behind by a crash after the outcome was written.
+  auto registro = Consultar(chave);
+  if (registro && registro->situacao != SituacaoNota::Enviada) {
+    // A pending file left by a crash after the outcome was written.
     std::error_code erro;
-    fs::remove(pendente, erro);
-    aberto.reset();
+    fs::remove(fs::path(pasta_) / "pendentes" / (chave + ".xml"), erro);
   }
+  return registro;
+}
+
+std::optional<RegistroNota> DiarioNfe::Consultar(const std::string& chave) const {
+  ChaveConferida(chave);
+  auto aberto = LerArquivoRegistro((fs::path(pasta_) / "pendentes" / (chave + ".xml")).string(), chave);
+  auto fechado = LerArquivoRegistro((fs::path(pasta_) / "notas" / (chave + ".xml")).string(), chave);
+  if (aberto && fechado && fechado->versao > aberto->versao) aberto.reset();
   return aberto ? aberto : fechado;
 }
 

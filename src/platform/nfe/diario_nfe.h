@@ -52,6 +52,10 @@ class DiarioNfe {
   // The key's record; none when the key was never sent. Raises EZandrino for
   // a key that is not 44 digits or a record that cannot be read.
   std::optional<RegistroNota> Ler(const std::string& chave) const;
+  // The same record, read without removing anything: a pending file that a
+  // crash left behind a newer settled one stays (the installation check
+  // reads the journal so).
+  std::optional<RegistroNota> Consultar(const std::string& chave) const;
   // Writes the record as its next version (registro.versao grows by one).
   void Gravar(RegistroNota& registro) const;
   // Keys whose outcome is not known yet or that wait to be sent, oldest file first.

@@ -76,6 +76,34 @@ std::vector<std::string> ListarImpressoras() {
   return nomes;
 }
 
+std::string ServidorImpressao() {
+  std::string servidor = cupsServer();
+  if (!servidor.empty() && servidor[0] != '/') servidor += ":" + std::to_string(ippPort());
+  return servidor;
+}
+
+std::vector<std::string> ListarImpressorasComLimite(int limiteMs) {
+  std::unique_ptr<http_t, void (*)(http_t*)> conexao(
+      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, limiteMs, nullptr), httpClose);
+  if (!conexao)
+    throw EZandrino("O servidor de impressão (CUPS) não responde em " + ServidorImpressao() + ": " +
+                    UltimoErroCups("sem conexão"));
+  // Without a callback, a read that waits longer than this fails the query.
+  httpSetTimeout(conexao.get(), limiteMs / 1000.0, nullptr, nullptr);
+  cups_dest_t* destinos = nullptr;
+  const int quantidade = cupsGetDests2(conexao.get(), &destinos);
+  const bool falhou = quantidade == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+                      cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND;
+  std::vector<std::string> nomes;
+  for (int i = 0; i < quantidade; ++i)
+    if (!destinos[i].instance && destinos[i].name) nomes.emplace_back(destinos[i].name);
+  cupsFreeDests(quantidade, destinos);
+  if (falhou)
+    throw EZandrino("O servidor de impressão (CUPS) em " + ServidorImpressao() +
+                    " recusou a consulta: " + UltimoErroCups("erro desconhecido"));
+  return nomes;
+}
+
 int ImprimirArquivo(const std::string& impressora, const std::string& arquivo, const std::string& titulo) {
   struct stat info;
   if (stat(arquivo.c_str(), &info) != 0 || !S_ISREG(info.st_mode))

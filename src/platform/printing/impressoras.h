@@ -19,6 +19,15 @@ void DefinirImpressoraPadrao(const std::string& nome);
 // Names of the installed printers and classes, in the server's order.
 std::vector<std::string> ListarImpressoras();
 
+// The same, asked on a connection of its own that may take at most
+// `limiteMs` to open and as long to answer. Raises EZandrino naming the
+// server when it cannot be reached or refuses the query (an empty list is a
+// server without printers).
+std::vector<std::string> ListarImpressorasComLimite(int limiteMs);
+
+// The CUPS server this process talks to ("/run/cups/cups.sock", "host:port").
+std::string ServidorImpressao();
+
 // Prints a file as it is (the server types it); an empty printer name means
 // the default printer. Returns the job id; raises EZandrino with the server's
 // error text when the job is refused.

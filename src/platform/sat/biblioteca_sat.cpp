@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/base/erro.h"
+#include "platform/sat/resposta_sat.h"
 
 namespace zandrino {
 
@@ -28,6 +29,26 @@ void* BibliotecaSAT::Funcao(const char* nome) const {
   void* funcao = dlsym(handle_, nome);
   if (!funcao) throw EZandrino("A biblioteca do SAT " + caminho_ + " não tem a função " + nome);
   return funcao;
+}
+
+std::vector<std::string> BibliotecaSAT::FuncoesAusentes() const {
+  std::vector<std::string> ausentes;
+  for (const auto& nome : FuncoesNecessariasSAT()) {
+    dlerror();
+    if (!dlsym(handle_, nome.c_str())) ausentes.push_back(nome);
+  }
+  return ausentes;
+}
+
+const std::vector<std::string>& FuncoesNecessariasSAT() {
+  static const std::vector<std::string> nomes = [] {
+    std::vector<std::string> lista;
+    for (int codigo = static_cast<int>(FuncaoSAT::AtivarSAT);
+         codigo <= static_cast<int>(FuncaoSAT::ConsultarUltimaSessaoFiscal); ++codigo)
+      lista.emplace_back(NomeFuncaoSAT(static_cast<FuncaoSAT>(codigo)));
+    return lista;
+  }();
+  return nomes;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zandrino {
 
@@ -19,11 +20,17 @@ class BibliotecaSAT {
   // The address of a function; raises EZandrino naming the path and the
   // function when the library lacks it.
   void* Funcao(const char* nome) const;
+  // The functions of FuncoesNecessariasSAT() the library lacks, in that order.
+  std::vector<std::string> FuncoesAusentes() const;
 
  private:
   std::string caminho_;
   void* handle_ = nullptr;  // never closed: a late call may still run inside it
 };
+
+// The C functions our SAT component calls (every FuncaoSAT): a library
+// that lacks one fails that call when it is made.
+const std::vector<std::string>& FuncoesNecessariasSAT();
 
 // One SAT device (one library path) for the whole process. The device takes
 // one command at a time, so every call runs on the device's own thread, in

@@ -6,7 +6,9 @@
 
 namespace zandrino {
 
-// The SAT functions and their two-digit code FF (ER SAT 6.1).
+// The SAT functions and their two-digit code FF (ER SAT 6.1). The codes run
+// from AtivarSAT to ConsultarUltimaSessaoFiscal without a gap
+// (FuncoesNecessariasSAT walks them).
 enum class FuncaoSAT {
   AtivarSAT = 4,
   ComunicarCertificadoICPBRASIL = 5,
