@@ -164,6 +164,16 @@ ResultadoConferencia Conferir(LojaDocumentos& loja, const std::vector<DocumentoS
       falha(&d, "the procNFe of " + chave + " is not its authorisation with protocol " + protocolo + ": " +
                     Entre(proc, "<protNFe", "</protNFe>").substr(0, 400));
     }
+    // The note inside the procNFe is the one SEFAZ judged (its signature,
+    // which covers the whole note).
+    if (!proc.empty() && sefaz.count(chave)) {
+      const std::string& enviada = sefaz.at(chave).conteudos.front();
+      if (Entre(proc, "<SignatureValue>", "</SignatureValue>").empty() ||
+          Entre(proc, "<SignatureValue>", "</SignatureValue>") !=
+              Entre(enviada, "<SignatureValue>", "</SignatureValue>") ||
+          Entre(proc, "<DigestValue>", "</DigestValue>") != Entre(enviada, "<DigestValue>", "</DigestValue>"))
+        falha(&d, "the procNFe of " + chave + " holds another note than the one SEFAZ authorised");
+    }
     for (const auto& outra : d.chaves)
       if (outra != chave && fs::exists(loja.ProcNfe(outra)))
         falha(&d, "note " + outra + " that the sale did not keep has a procNFe");

@@ -29,6 +29,8 @@ class LojaDocumentos {
   // SIGKILL, at most once per run of the service; true when this call killed
   // it. Safe from a watching thread while a request is in flight.
   bool Matar();
+  // Whether the service still runs (reaps it when it ended).
+  bool Rodando() { return nfe.servico.ServicoRodando(); }
   // Reaps a killed (or stopping) service.
   void Recolher();
   // SIGTERM and wait: the end of the soak.

@@ -235,8 +235,13 @@ class Corrida {
       }
       const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - inicio).count();
       ++d.tentativas;
-      if (morte.empty() && status == 0 && loja_.Matar())
+      if (morte.empty() && status == 0 && !loja_.Rodando()) {
+        ADD_FAILURE() << d.Nome() << ": the service ended on its own; its output:\n"
+                      << LerTexto(loja_.Pasta() + "/servico.out");
+        morte = "nowhere: the service ended on its own";
+      } else if (morte.empty() && status == 0 && loja_.Matar()) {
         morte = "no answer (connection lost or 60 s without one), killed then";
+      }
       if (plano && morte.empty()) d.poupados.push_back(NomePonto(plano->ponto));
       if (!morte.empty() || status == 0) {
         if (!morte.empty()) {
