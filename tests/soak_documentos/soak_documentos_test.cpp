@@ -83,15 +83,23 @@ const char* NomePonto(Ponto p) {
 
 struct Plano {
   Ponto ponto;
-  int atrasoMs = 0;  // after the condition holds (Tempo: after the request left)
+  int atrasoMs = 0;  // after the condition holds
+  int milesimos = 0; // Tempo: after this many thousandths of the kind's mean answer time
   int simMs = 0;     // SEFAZ's delay in the slow and late modes
 };
 
+// The run's random choices. Plans, re-send modes and amounts come from the
+// seed alone, in document order, so a seed repeats its kill points whatever
+// the timings; the notes' cNF come from a stream of their own, since the
+// number of notes a sale takes depends on how long SEFAZ leaves it unsettled.
 class Soak {
  public:
-  explicit Soak(uint32_t semente) : aleatorio_(semente) {}
+  explicit Soak(uint32_t semente) : aleatorio_(semente), codigos_(semente ^ 0x9e3779b9u) {}
 
   int Sortear(int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(aleatorio_); }
+  std::string CodigoNumerico() {
+    return std::to_string(std::uniform_int_distribution<int>(10000000, 99999999)(codigos_));
+  }
 
   // Most documents are killed once, some again on their first re-send (a
   // kill in the middle of the recovery); the first of each kind runs whole,
@@ -104,6 +112,11 @@ class Soak {
     return planos;
   }
 
+  // Mean time of an answer of the kind, from the requests nobody killed.
+  double Media(TipoDocumento tipo) const {
+    auto it = duracaoMs_.find(tipo);
+    return it == duracaoMs_.end() ? 300.0 : it->second;
+  }
   void Registrar(TipoDocumento tipo, double ms) {
     auto& media = duracaoMs_[tipo];
     media = media == 0 ? ms : 0.8 * media + 0.2 * ms;
@@ -141,18 +154,16 @@ class Soak {
       case Ponto::RespostaDoSat:
         p.atrasoMs = Sortear(0, 20);
         break;
-      case Ponto::Tempo: {
-        const double media = duracaoMs_.count(tipo) ? duracaoMs_[tipo] : 300.0;
-        p.atrasoMs = Sortear(0, static_cast<int>(media * 1.2));
+      case Ponto::Tempo:
+        p.milesimos = Sortear(0, 1200);
         break;
-      }
       default:
         break;
     }
     return p;
   }
 
-  std::mt19937 aleatorio_;
+  std::mt19937 aleatorio_, codigos_;
   std::map<TipoDocumento, double> duracaoMs_;
 };
 
@@ -199,18 +210,16 @@ class Corrida {
   int mortes = 0;
 
   // Runs one document to its final answer (or out of attempts).
-  DocumentoSoak Rodar(TipoDocumento tipo, int numero, const std::vector<Plano>& planos, bool notaNova) {
+  DocumentoSoak Rodar(TipoDocumento tipo, int numero, const std::vector<Plano>& planos, bool notaNova, int centavos) {
     DocumentoSoak d;
     d.tipo = tipo;
     d.numero = numero;
     d.notaNova = tipo == TipoDocumento::Nfce && notaNova;
-    const int centavos = soak_.Sortear(100, 50000);
     std::string xml, chave;
     for (int tentativa = 0; tentativa < kTentativas; ++tentativa) {
       if (tipo == TipoDocumento::Nfce && (tentativa == 0 || d.notaNova)) {
         // A note of its own number: the page numbers each note it makes.
-        const std::string cNF = std::to_string(soak_.Sortear(10000000, 99999999));
-        xml = NotaNfce("41", cNF, &chave, std::to_string(++numeroNota_));
+        xml = NotaNfce("41", soak_.CodigoNumerico(), &chave, std::to_string(++numeroNota_));
         d.chaves.push_back(chave);
       }
       const std::optional<Plano> plano =
@@ -372,14 +381,16 @@ class Corrida {
           };
           break;
         }
-        case Ponto::Tempo:
-          pronto = [inicio, alvo = p.atrasoMs](std::string& como) {
+        case Ponto::Tempo: {
+          const long alvo = static_cast<long>(p.milesimos * corrida.soak_.Media(d.tipo) / 1000);
+          pronto = [inicio, alvo](std::string& como) {
             const auto passou =
                 std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio).count();
             como = "after " + std::to_string(passou) + " ms";
             return passou >= alvo;
           };
           break;
+        }
       }
       // HTTP questions to the simulator are dearer than a look at a file.
       const bool http = p.ponto == Ponto::SefazLenta || p.ponto == Ponto::SefazCalada ||
@@ -454,7 +465,8 @@ TEST(SoakDocumentos, KilledNfceAndCfeEndAuthorisedOnceAndSavedOrNeverSent) {
     const int numero = tipo == TipoDocumento::Nfce ? 1 + nfce++ : 5001 + cfe++;
     const auto planos = soak.Planejar(tipo, primeiro);
     const bool notaNova = soak.Sortear(0, 1) == 1;
-    documentos.push_back(corrida.Rodar(tipo, numero, planos, notaNova));
+    const int centavos = soak.Sortear(100, 50000);
+    documentos.push_back(corrida.Rodar(tipo, numero, planos, notaNova, centavos));
     const auto& d = documentos.back();
     std::cout << "soak_documentos: " << d.Nome() << ": "
               << (d.status == 200 ? "answered" : d.jaEmitido ? "answered \"CFE já Emitido!\"" : "no final answer")
@@ -484,11 +496,13 @@ TEST(SoakDocumentos, KilledNfceAndCfeEndAuthorisedOnceAndSavedOrNeverSent) {
             << std::endl;
   std::cout << "soak_documentos:   retried: " << reenvios << " re-sends, " << aguardos
             << " of them after \"not confirmed yet\"" << std::endl;
-  for (const auto& [nome, n] : resultado.contagens) std::cout << "soak_documentos:   " << nome << ": " << n << std::endl;
+  for (const auto& [nome, n] : resultado.contagens)
+    std::cout << "soak_documentos:   " << nome << ": " << n << std::endl;
   for (const auto& aviso : resultado.avisos) std::cout << "soak_documentos: note: " << aviso << std::endl;
   std::cout << "soak_documentos: " << resultado.falhas.size() << " mismatches" << std::endl;
   for (const auto& falha : resultado.falhas) ADD_FAILURE() << falha;
-  if (!resultado.falhas.empty()) std::cout << "soak_documentos: repeat with ZANDRINO_SOAK_SEED=" << semente << std::endl;
+  if (!resultado.falhas.empty())
+    std::cout << "soak_documentos: repeat with ZANDRINO_SOAK_SEED=" << semente << std::endl;
 }
 
 }  // namespace
