@@ -56,6 +56,13 @@ bool Barrar(int sessao, int ff, const char* codigoAtivacao, bool fiscal, std::st
   return false;
 }
 
+// Keeps the answer of a sale or cancellation session for ConsultarNumeroSessao.
+// A document the device issues is kept this way before any other of its
+// files: the library runs inside its host, and a host killed in the middle of
+// the call must find the session either answered or never processed, as a
+// real device (which outlives its host) would leave it.
+void Guardar(int sessao, const std::string& resposta) { Gravar("respostas/" + std::to_string(sessao), resposta); }
+
 // Runs one command with the device taken; busy when another one runs.
 template <class F>
 const char* Comando(int sessao, int ff, const char* funcao, F&& corpo) {
@@ -71,7 +78,7 @@ const char* Comando(int sessao, int ff, const char* funcao, F&& corpo) {
   } catch (const std::exception& e) {
     resposta = Padrao(sessao, ff, 99, std::string("Erro desconhecido: ") + e.what());
   }
-  if (ff == 6 || ff == 7) Gravar("respostas/" + std::to_string(sessao), resposta);
+  if (ff == 6 || ff == 7) Guardar(sessao, resposta);
   // A late answer: done and kept, but the caller waits while the switch is on.
   if (ff == 6 || ff == 7)
     while (Existe("resposta_atrasada")) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -124,11 +131,13 @@ SAT_EXPORTA const char* EnviarDadosVenda(int numeroSessao, const char* codigoDeA
     const std::time_t agora = std::time(nullptr);
     try {
       Emissao e = EmitirVenda(dadosVenda ? dadosVenda : "", agora);
+      const std::string resposta = RespostaCFe(numeroSessao, 6, ccccTexto, "Emitido com sucesso + conteúdo notas.", e);
+      Guardar(numeroSessao, resposta);
       nlohmann::json ultima = {{"chave", e.chave}, {"momento", static_cast<long long>(agora)}, {"xml", e.xml}};
       Gravar("ultima_venda.json", ultima.dump());
       Gravar("CFe" + e.chave + ".xml", e.xml);
       AnexarLog("sat", "CF-e emitido CFe" + e.chave);
-      return RespostaCFe(numeroSessao, 6, ccccTexto, "Emitido com sucesso + conteúdo notas.", e);
+      return resposta;
     } catch (const Rejeicao& rej) {
       char c[8];
       std::snprintf(c, sizeof c, "%04d", rej.codigo);
@@ -152,11 +161,14 @@ SAT_EXPORTA const char* CancelarUltimaVenda(int numeroSessao, const char* codigo
       return std::to_string(numeroSessao) + "|07007|1999|Rejeição: prazo de cancelamento de 30 minutos esgotado||";
     try {
       Emissao e = EmitirCancelamento(ultima.value("xml", std::string()), dadosCancelamento ? dadosCancelamento : "", agora);
+      const std::string resposta =
+          RespostaCFe(numeroSessao, 7, "0000", "Cupom cancelado com sucesso + conteúdo CF-eSAT cancelado.", e);
+      Guardar(numeroSessao, resposta);
       ultima["cancelada"] = true;
       Gravar("ultima_venda.json", ultima.dump());
       Gravar("CFeCanc" + e.chave + ".xml", e.xml);
       AnexarLog("sat", "CF-e cancelado " + pedida + " por CFe" + e.chave);
-      return RespostaCFe(numeroSessao, 7, "0000", "Cupom cancelado com sucesso + conteúdo CF-eSAT cancelado.", e);
+      return resposta;
     } catch (const Rejeicao& rej) {
       char c[8];
       std::snprintf(c, sizeof c, "%04d", rej.codigo);

@@ -94,9 +94,9 @@ void AmbienteNfe::ModoSefaz(const std::string& json) {
   ASSERT_TRUE(r && r->status == 200);
 }
 
-nlohmann::json AmbienteNfe::ChamadasSefaz() {
+nlohmann::json AmbienteNfe::ChamadasSefaz(bool resumo) {
   httplib::Client controle("127.0.0.1", std::stoi(LerTexto(pastaSim + "/porta-controle")));
-  auto r = controle.Get("/__sim/chamadas");
+  auto r = controle.Get(resumo ? "/__sim/chamadas?resumo=1" : "/__sim/chamadas");
   return r ? nlohmann::json::parse(r->body) : nlohmann::json::array();
 }
 
@@ -237,7 +237,7 @@ std::string Consulta(const std::vector<std::pair<std::string, std::string>>& par
 }
 
 int Executar(const std::string& comando, std::string* saida) {
-  FILE* tubo = popen((comando + " 2>&1").c_str(), "r");
+  FILE* tubo = popen(("(" + comando + ") 2>&1").c_str(), "r");
   std::string texto;
   char bloco[512];
   while (size_t n = fread(bloco, 1, sizeof bloco, tubo)) texto.append(bloco, n);

@@ -35,7 +35,8 @@ class AmbienteNfe {
   // Simulator switches and recorded calls.
   void ModoSefaz(const std::string& json);
   std::string PortaSefaz() const;
-  nlohmann::json ChamadasSefaz();
+  // `resumo`: service and status only, without the requests (cheap to poll).
+  nlohmann::json ChamadasSefaz(bool resumo = false);
   // Requests the simulator has received on its services (answered or not).
   int RecebidasSefaz();
   // Calls of `servico` the simulator recorded for `chave`.
