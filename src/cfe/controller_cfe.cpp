@@ -1,5 +1,7 @@
 #include "cfe/controller_cfe.h"
 
+#include <filesystem>
+
 #include <cctype>
 #include <chrono>
 #include <ctime>
@@ -78,6 +80,12 @@ std::string CodificaConsulta(const std::string& texto) {
 // issue (or the back office deleted the record).
 std::string NomeMarcador(int32_t id) { return "CFE_" + std::to_string(id) + ".json"; }
 std::string CaminhoMarcador(int32_t id) { return DiretorioIntegracao(TTipoArquivo::taCFE) + NomeMarcador(id); }
+
+// Beside the marker once the issued CF-e reached the back office (or its
+// integration folder).
+std::string CaminhoReportado(int32_t id) {
+  return DiretorioIntegracao(TTipoArquivo::taCFE) + "CFE_" + std::to_string(id) + ".reportado";
+}
 
 void GravarMarcador(const std::string& caminho, int32_t id, int sessao) {
   TGerarCFE marcador;
@@ -245,8 +253,14 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
   RegistroEmCurso emCurso(FCFE.FId, "CFE já Emitido!");
   const std::string marcador = CaminhoMarcador(FCFE.FId);
   std::optional<RespostaSAT> jaEmitida;
-  if (!integracao_detalhe::GravarNovoArquivo(marcador, ParaTextoJson(gerar) + "\n"))
+  const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
+  if (!integracao_detalhe::GravarNovoArquivo(marcador, ParaTextoJson(gerar) + "\n")) {
+    if (auto emitido = EmitidoSemReporte(marcador)) return Reportar(*emitido, pastaVenda);
     jaEmitida = RetomarVendaPendente(marcador);
+  }
+  // A new record: nothing of an earlier use of its number counts.
+  std::error_code semArquivo;
+  std::filesystem::remove(CaminhoReportado(FCFE.FId), semArquivo);
   bool emitido = false;
   // Set once the sale went to the device: unless its answer says otherwise,
   // the device may have issued the CF-e, and the marker keeps its session.
@@ -297,7 +311,6 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     gerar.FNumeroSessao = jaEmitida ? r.numeroSessao : sat.UltimaSessao();
 
     // The device's files: sent data and authorised CF-e.
-    const std::string pastaVenda = PastaCFe(FConfigCFE.FPastaVenda, "CFe/Vendas");
     const std::string pastaEnvio = PastaCFe(FConfigCFE.FPastaEnvio, "CFe/Envio");
     CriarPasta(pastaVenda);
     CriarPasta(pastaEnvio);
@@ -305,16 +318,7 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     GravarArquivoAtomico(pastaVenda + "CFe" + chave + ".xml", autorizado);
     // The record is issued: the marker now holds its answer.
     GravarArquivoAtomico(marcador, ParaTextoJson(gerar) + "\n");
-
-    if (FUsaQuelmar)
-      // The client sends a PUT body as the form field JSON=.
-      EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), true);
-    else
-      TFuncaoClass<TGerarCFE>::SalvaJsonIntegracao(gerar, NomeMarcador(FCFE.FId), TTipoArquivo::taECF);
-
-    gerar.FXmlAssinado = Base64(LerArquivo(pastaVenda + "CFe" + chave + ".xml"));
-    EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), false);
-    return ParaTextoJson(gerar);
+    return Reportar(gerar, pastaVenda);
   } catch (const std::exception& erro) {
     // A CF-e the device issued keeps its marker: issuing it again would make
     // a second fiscal document for the same sale. A sale sent without an
@@ -328,6 +332,30 @@ std::string TControllerCFE::Gerar(const std::string& aEmpresa, const std::string
     if (dynamic_cast<const FalhaDispositivo*>(&erro)) throw;
     throw EZandrino(erro.what());
   }
+}
+
+std::optional<TGerarCFE> TControllerCFE::EmitidoSemReporte(const std::string& marcador) const {
+  TGerarCFE emitido;
+  try {
+    DeJson(LerArquivo(marcador), emitido);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  std::error_code erro;
+  if (emitido.FChaveCFE.empty() || std::filesystem::exists(CaminhoReportado(FCFE.FId), erro)) return std::nullopt;
+  return emitido;
+}
+
+std::string TControllerCFE::Reportar(TGerarCFE gerar, const std::string& pastaVenda) {
+  if (FUsaQuelmar)
+    // The client sends a PUT body as the form field JSON=.
+    EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), true);
+  else
+    TFuncaoClass<TGerarCFE>::SalvaJsonIntegracao(gerar, NomeMarcador(FCFE.FId), TTipoArquivo::taECF);
+  GravarArquivoAtomico(CaminhoReportado(FCFE.FId), gerar.FChaveCFE + "\n");
+  gerar.FXmlAssinado = Base64(LerArquivo(pastaVenda + "CFe" + gerar.FChaveCFE + ".xml"));
+  EnviarAoBackOffice(ParaTextoJson(gerar), {}, {}, static_cast<int>(TTipoRequisicao::Put), false);
+  return ParaTextoJson(gerar);
 }
 
 std::string TControllerCFE::Cancelar(const std::string& aEmpresa, const std::string& aUsuario,
@@ -398,6 +426,8 @@ void TControllerCFE::Excluir(const std::string& aEmpresa, const std::string& aUs
                      static_cast<int>(TTipoRequisicao::ttrDelete), true);
   // The back office has no such record any more: its number is free for a new sale.
   DeletaArquivoIntegracao(NomeMarcador(FCFE.FId), TTipoArquivo::taCFE);
+  std::error_code semArquivo;
+  std::filesystem::remove(CaminhoReportado(FCFE.FId), semArquivo);
 }
 
 std::string TControllerCFE::ConsultaStatusMFE() {

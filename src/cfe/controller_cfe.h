@@ -24,7 +24,9 @@ class TControllerCFE {
   // same record (Id) is refused with "CFE já Emitido!" while the first runs
   // and after it succeeded. A record whose sale was cut short (no answer, a
   // crash) is settled from the device: answered with the CF-e it issued, or
-  // issued now when it did not.
+  // issued now when it did not. A CF-e issued and saved whose report to the
+  // back office never went through (refused, or a crash before it) is
+  // reported again and answered, once.
   std::string Gerar(const std::string& aEmpresa, const std::string& aUsuario, const std::string& aParametro);
   // Cancels the last sale, whose key is `aChave`: the TGerarCFE JSON
   // (integration mode) or the cancellation's key (reporting mode). The key
@@ -61,6 +63,11 @@ class TControllerCFE {
   // asked about: its answer when it issued the CF-e, empty when it did not
   // (the sale is then sent now), and an error while it cannot tell.
   std::optional<RespostaSAT> RetomarVendaPendente(const std::string& marcador);
+  // Reports an issued CF-e (the marker's record) to the back office, or to
+  // the integration folder, and notes that it was reported; its JSON.
+  std::string Reportar(TGerarCFE gerar, const std::string& pastaVenda);
+  // The marker's record when it holds an issued CF-e not yet reported.
+  std::optional<TGerarCFE> EmitidoSemReporte(const std::string& marcador) const;
   IntegradorMFE Integrador() const;
   std::string EnviarAoBackOffice(const std::string& corpo, const std::vector<std::string>& nomes,
                                  const std::vector<std::string>& valores, int metodo, bool examinar);

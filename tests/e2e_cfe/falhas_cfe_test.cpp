@@ -151,9 +151,14 @@ TEST_F(FixtureFalhas, BackOfficeForaDoArNoModoReporte) {
   auto r = Emitir(Cfe(40));
   EXPECT_EQ(r.status, 400);
   EXPECT_EQ(Mensagem(r), "Banco fora do ar");
-  // The device issued it: the record stays marked, a retry cannot issue a second CF-e.
+  // The device issued it: the retry reports that CF-e (the back office is
+  // back) instead of issuing a second one, and from then on the record is taken.
   auto deNovo = Emitir(Cfe(40));
-  EXPECT_EQ(Mensagem(deNovo), "CFE já Emitido!");
+  ASSERT_EQ(deNovo.status, 200) << deNovo.corpo;
+  const std::string chave = nlohmann::json::parse(deNovo.corpo)["chaveCFE"];
+  EXPECT_EQ(chave.size(), 44u);
+  auto terceira = Emitir(Cfe(40));
+  EXPECT_EQ(Mensagem(terceira), "CFE já Emitido!");
 }
 
 TEST_F(FixtureFalhas, RespostaDoBackOfficeQueNaoEJson) {

@@ -236,14 +236,10 @@ ResultadoConferencia Conferir(LojaDocumentos& loja, const std::vector<DocumentoS
     int informado = 0;
     for (const auto& c : backOffice)
       if (c.value("method", "") == "PUT" && c.value("body", "").find(chave) != std::string::npos) ++informado;
-    // Issued and saved, but killed before the report: the record's marker
-    // holds the key, so every re-send answers "CFE já Emitido!" (as after a
-    // back office that refused the report) and nothing reports it later.
-    if (informado == 0) {
-      ++r.contagens["CF-e the back office was never told of"];
-      r.avisos.push_back(d.Nome() + ": CF-e " + chave +
-                         " was issued and saved, but never reached the back office (PUT /quelmar/cfe/v1/cfe)");
-    }
+    // Issued and saved, but killed before the report: the page's re-send
+    // must report it, or the back office never learns of the sale.
+    if (informado == 0)
+      falha(&d, "CF-e " + chave + " was issued and saved, but never reached the back office (PUT /quelmar/cfe/v1/cfe)");
   }
   for (const auto& c : dispositivo)
     if (!registros.count(c.registro))

@@ -111,7 +111,7 @@ DiarioNfe::DiarioNfe(std::string pasta) : pasta_(std::move(pasta)) {}
 
 std::optional<RegistroNota> DiarioNfe::Ler(const std::string& chave) const {
   auto registro = Consultar(chave);
-  if (registro && registro->situacao != SituacaoNota::Enviada) {
+  if (registro && registro->situacao != SituacaoNota::Enviada && registro->situacao != SituacaoNota::Retida) {
     // A pending file left by a crash after the outcome was written.
     std::error_code erro;
     fs::remove(fs::path(pasta_) / "pendentes" / (chave + ".xml"), erro);
