@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ctime>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -99,7 +100,12 @@ void AmbienteDaJanela() {
     setenv("LANG", locale.c_str(), 1);
     setenv("LC_ALL", locale.c_str(), 1);
   }
-  if (arroba != std::string::npos) setenv("TZ", valor.substr(arroba + 1).c_str(), 1);
+  if (arroba != std::string::npos) {
+    setenv("TZ", valor.substr(arroba + 1).c_str(), 1);
+    // The simulators inside this process (the TEF manager's dates) keep the
+    // same clock as the service: localtime_r reads TZ again only after tzset.
+    tzset();
+  }
 }
 
 // The desktop run: the same arguments less "--headless", so the service
