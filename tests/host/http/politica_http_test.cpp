@@ -32,6 +32,19 @@ TEST(OrigensPermitidasTest, ListsStarAndTheWebApiDefault) {
       {"null is not implied", OrigensDeTexto("http://a"), "null", false},
       {"star", OrigensDeTexto("http://a, *"), "http://evil.example", true},
       {"empty list", OrigensDeTexto(""), "http://a", false},
+      {"loopback: localhost for a listed 127.0.0.1", OrigensDeTexto("http://127.0.0.1:8080"), "http://localhost:8080",
+       true},
+      {"loopback: [::1] for a listed localhost", OrigensDeTexto("http://LOCALHOST:8080/"), "http://[::1]:8080", true},
+      {"loopback: 127.0.0.1 for a listed [::1], no port", OrigensDeTexto("http://[::1]"), "http://127.0.0.1", true},
+      {"loopback: another port", OrigensDeTexto("http://127.0.0.1:8080"), "http://localhost:8081", false},
+      {"loopback: a port against none", OrigensDeTexto("http://127.0.0.1"), "http://localhost:80", false},
+      {"loopback: another scheme", OrigensDeTexto("http://127.0.0.1:8080"), "https://localhost:8080", false},
+      {"loopback: another loopback address is not implied", OrigensDeTexto("http://127.0.0.1:8080"),
+       "http://127.0.0.2:8080", false},
+      {"loopback: a name that only starts like it", OrigensDeTexto("http://127.0.0.1:8080"),
+       "http://localhost.evil.example:8080", false},
+      {"loopback: not the other way round for a foreign page", OrigensDeTexto("http://loja.exemplo:8080"),
+       "http://localhost:8080", false},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
