@@ -27,6 +27,7 @@
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
+#include "host/listener/interfaces_escuta.h"
 #include "host/log/destinos_log.h"
 #include "host/log/log.h"
 #include "host/upkeep/proxy_curl.h"
@@ -191,7 +192,12 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     TControllerVersaoWeb::Salvar();
   };
   // Scripts and the end-to-end tests wait for this line, in both modes.
-  etapas.aoEscutar = [](int porta) { std::cout << "Zandrino escutando na porta " << porta << std::endl; };
+  etapas.aoEscutar = [](int porta, const std::vector<std::string>& enderecos) {
+    const std::string onde = DescreverEnderecos(enderecos);
+    std::cout << "Zandrino escutando na porta " << porta << " (" << onde << ")" << std::endl;
+  };
+  // Whoever started the program from a console sees why the network was not opened.
+  etapas.aoAvisar = [](const std::string& aviso) { std::cerr << "zandrino: " << aviso << std::endl; };
   ChaveEscuta chave(std::move(etapas));
 
   if (PodeMostrarJanela(opcoes.semJanela)) return ExecutarComJanela(argc, argv, chave, opcoes);
