@@ -35,6 +35,7 @@
 #include "host/upkeep/versao_web.h"
 #include "peripherals/labels/controller_etiqueta.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/systemd/notificacao_servico.h"
 
 namespace zandrino {
 namespace {
@@ -93,8 +94,9 @@ std::string UsuarioSistema() {
 // Stopping by a signal is the system closing the program: no one is at a
 // screen to confirm, so both close entries name the system account.
 void Fechar(ChaveEscuta& chave) {
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
+  NotificarServicoEncerrando();
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
   chave.Parar();
   PararReenvioCanceladas();
   EncerrarReportesCupom();
@@ -130,6 +132,7 @@ bool Pressionar(ChaveEscuta& chave) {
 int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& opcoes) {
   DefinirFonteAvisoTEF(AvisoTEFAtual);
   AcoesJanela acoes;
+  acoes.aoFechar = NotificarServicoEncerrando;
   // Runs on the window's worker: it waits for the checkout like a request.
   acoes.ativarECF = [](const TEquipamento& equipamento) {
     return Caixa::Processo().Executar([&] {
@@ -191,10 +194,12 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     ConfigurarProxyCurl();
     TControllerVersaoWeb::Salvar();
   };
-  // Scripts and the end-to-end tests wait for this line, in both modes.
+  // Scripts and the end-to-end tests wait for this line, in both modes; the
+  // service manager is told after it.
   etapas.aoEscutar = [](int porta, const std::vector<std::string>& enderecos) {
     const std::string onde = DescreverEnderecos(enderecos);
     std::cout << "Zandrino escutando na porta " << porta << " (" << onde << ")" << std::endl;
+    NotificarServicoPronto("Escutando em " + onde);
   };
   // Whoever started the program from a console sees why the network was not opened.
   etapas.aoAvisar = [](const std::string& aviso) { std::cerr << "zandrino: " << aviso << std::endl; };

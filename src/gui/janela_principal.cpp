@@ -288,14 +288,14 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
 }
 
 bool JanelaPrincipal::ConfirmarFechamento() {
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
   if (!operador_.Perguntar("Atenção", kTextoFechar, false) || encerrada_) return false;
   std::string usuario;
   // The system may close the program while the box is up (a signal).
   while (usuario.empty() && !encerrada_)
     usuario = operador_.PedirTexto("Atenção", "Informe seu usuário para continuar:", "").value_or("");
   if (encerrada_) return false;
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + usuario);
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + usuario);
   return true;
 }
 
@@ -315,8 +315,8 @@ void JanelaPrincipal::closeEvent(QCloseEvent* evento) {
 
 void JanelaPrincipal::FecharPeloSistema(const std::string& usuario) {
   if (encerrada_) return;
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + usuario);
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + usuario);
   Encerrar();
   close();
 }
@@ -326,8 +326,9 @@ void JanelaPrincipal::Encerrar() {
   encerrada_ = true;
   Timer1_->stop();
   TrayIcon_->hide();
-  // First: a request waiting for a box on this thread would otherwise keep
-  // the server (and a controller it holds) from stopping.
+  if (acoes_.aoFechar) acoes_.aoFechar();
+  // Before the controllers: a request waiting for a box on this thread
+  // would otherwise keep the server (and a controller it holds) from stopping.
   if (aoEncerrar_) aoEncerrar_();
   try {
     if (acoes_.liberarControladores) acoes_.liberarControladores();

@@ -1,10 +1,13 @@
 // Where the real binary listens (Servidor/Interfaces and the built-in
-// login), read from the kernel's socket tables.
+// login), read from the kernel's socket tables, and what it tells the
+// service manager (systemd's notify protocol).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -175,6 +178,62 @@ TEST(RedeTest, ListensOnThisComputerOnlyUnlessInterfacesOpenIt) {
       EXPECT_EQ(saida.find("zandrino: "), std::string::npos) << saida;
     }
   }
+}
+
+// The protocol's datagrams, read as the service manager would.
+class SoqueteNotificacao {
+ public:
+  explicit SoqueteNotificacao(const std::string& caminho) : caminho_(caminho) {
+    soquete_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un endereco{};
+    endereco.sun_family = AF_UNIX;
+    std::strncpy(endereco.sun_path, caminho.c_str(), sizeof endereco.sun_path - 1);
+    bind(soquete_, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco);
+    timeval espera{30, 0};
+    setsockopt(soquete_, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+  }
+  ~SoqueteNotificacao() {
+    close(soquete_);
+    unlink(caminho_.c_str());
+  }
+  // The next datagram; empty after the time-out.
+  std::string Proxima() {
+    char buffer[4096];
+    const ssize_t n = recv(soquete_, buffer, sizeof buffer, 0);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+  }
+  // Without waiting: whether another datagram is queued.
+  bool TemMais() {
+    char buffer[1];
+    return recv(soquete_, buffer, sizeof buffer, MSG_DONTWAIT | MSG_PEEK) >= 0;
+  }
+
+ private:
+  std::string caminho_;
+  int soquete_ = -1;
+};
+
+TEST(RedeTest, TellsTheServiceManagerWhenReadyAndWhenStopping) {
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  SoqueteNotificacao gerente(servico.Pasta() + "/notify.sock");
+  setenv("NOTIFY_SOCKET", (servico.Pasta() + "/notify.sock").c_str(), 1);
+  const bool iniciado = servico.IniciarServico();
+  unsetenv("NOTIFY_SOCKET");
+  ASSERT_TRUE(iniciado) << servico.SaidaServico();
+
+  const std::string pronto = gerente.Proxima();
+  EXPECT_EQ(pronto.rfind("READY=1\n", 0), 0u) << pronto;
+  const std::string porta = std::to_string(servico.PortaServico());
+  EXPECT_NE(pronto.find("STATUS=Escutando em 127.0.0.1:" + porta), std::string::npos) << pronto;
+  // Ready only once the port line is out: scripts and the manager agree.
+  EXPECT_NE(servico.SaidaServico().find("escutando na porta " + porta), std::string::npos);
+  EXPECT_FALSE(gerente.TemMais());
+
+  const int status = servico.EncerrarServico();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::string encerrando = gerente.Proxima();
+  EXPECT_EQ(encerrando.rfind("STOPPING=1", 0), 0u) << encerrando;
 }
 
 }  // namespace

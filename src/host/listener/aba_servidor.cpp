@@ -43,7 +43,7 @@ void SalvarServidor(const DadosServidor& dados) {
   if (!invalidas.empty())
     throw EZandrino("Servidor/Interfaces: \"" + invalidas.front() + "\" não é um endereço IP.");
   if (Maiusculas(LerIni("API_WEB", "USA_HTTPS", ini, "N")) != https)
-    TLog::SalvarLogTexto("Alterado USA_HTTPS das configurações da ZANDRINO");
+    TLog::SalvarLogInformacao("Alterado USA_HTTPS das configurações da ZANDRINO");
   GravarIni("SERVIDOR", "PORTA", dados.porta, ini);
   GravarIni("SERVIDOR", "INTERFACES", dados.interfaces, ini);
   GravarIni("API_WEB", "SERVIDOR", dados.servidorAPIWeb, ini);
