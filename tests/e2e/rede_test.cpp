@@ -97,9 +97,14 @@ std::string EnderecoDaRede() {
   return achado;
 }
 
-std::set<std::string> Loopback() {
-  return TemIPv6Loopback() ? std::set<std::string>{"127.0.0.1", "::1"} : std::set<std::string>{"127.0.0.1"};
+// The expected sockets: without IPv6 the service keeps the IPv4 ones (and
+// says so), which alone is no failure here.
+std::set<std::string> SemIPv6SeFaltar(std::set<std::string> enderecos) {
+  if (!TemIPv6Loopback()) std::erase_if(enderecos, [](const std::string& e) { return e.find(':') != std::string::npos; });
+  return enderecos;
 }
+
+std::set<std::string> Loopback() { return SemIPv6SeFaltar({"127.0.0.1", "::1"}); }
 
 size_t Ocorrencias(const std::string& texto, const std::string& procurado) {
   size_t n = 0;
@@ -138,7 +143,7 @@ TEST(RedeTest, ListensOnThisComputerOnlyUnlessInterfacesOpenIt) {
       {"blank: this computer", " ", "outra-senha", Loopback(), {}},
       {"star with the built-in login: refused", "*", std::nullopt, Loopback(),
        {std::string(kRecusa) + "; troque-a em AUTENTICACAO/SENHA para escutar em todas as interfaces (*)."}},
-      {"star with a login of its own: every interface", "*", "outra-senha", {"0.0.0.0", "::"}, {}},
+      {"star with a login of its own: every interface", "*", "outra-senha", SemIPv6SeFaltar({"0.0.0.0", "::"}), {}},
       {"a list: the bad entries are named and skipped", "127.0.0.2, 198.51.100.77,abc", "outra-senha",
        mais(Loopback(), "127.0.0.2"),
        {"Servidor/Interfaces: \"abc\" não é um endereço IP; ignorado.",
@@ -174,7 +179,7 @@ TEST(RedeTest, ListensOnThisComputerOnlyUnlessInterfacesOpenIt) {
       EXPECT_TRUE(Aguardar([&] { return EntradasDoLog(servico).find(mensagem) != std::string::npos; }))
           << EntradasDoLog(servico);
     }
-    if (caso.mensagens.empty()) {
+    if (caso.mensagens.empty() && TemIPv6Loopback()) {
       EXPECT_EQ(saida.find("zandrino: "), std::string::npos) << saida;
     }
   }
