@@ -102,6 +102,8 @@ void Fechar(ChaveEscuta& chave) {
   EncerrarReportesCupom();
   if (!LiberarControladores()) RequisicaoPresa() = true;
   chave.DescarregarLogAcesso();
+  // Bounded by the report's own 5 s time-out.
+  TControllerVersaoWeb::Aguardar(6000);
   AguardarEnviosDatadog(2000);
 }
 
@@ -153,6 +155,7 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   };
   IniciarReenvioCanceladas();
   int codigo = ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
+  TControllerVersaoWeb::Aguardar(6000);
   if (RequisicaoPresa()) AguardarEnviosDatadog(2000);
   return Terminar(codigo);
 }
