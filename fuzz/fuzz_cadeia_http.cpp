@@ -38,6 +38,7 @@ namespace {
 class RegistroDescartado : public IRegistroEventos {
  public:
   void EscreverErro(const std::string&, const std::string&) override {}
+  void EscreverInformacao(const std::string&, const std::string&) override {}
 };
 
 std::string ProximaLinha(std::string_view& texto) {

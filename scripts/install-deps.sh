@@ -9,6 +9,8 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev openssl zlib1g-dev
   libxml2-dev libxmlsec1-dev xmlsec1
   libserialport-dev
+  # the journal (entries with their priority) and systemd's readiness protocol
+  libsystemd-dev
   libcups2-dev cups cups-client cups-bsd cups-filters
   libgtest-dev libgmock-dev googletest
   qt6-base-dev qt6-webengine-dev xvfb xauth

@@ -29,6 +29,7 @@
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
+#include "host/listener/interfaces_escuta.h"
 #include "host/log/destinos_log.h"
 #include "host/log/log.h"
 #include "host/upkeep/proxy_curl.h"
@@ -36,6 +37,7 @@
 #include "host/upkeep/versao_web.h"
 #include "peripherals/labels/controller_etiqueta.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/systemd/notificacao_servico.h"
 
 namespace zandrino {
 namespace {
@@ -103,14 +105,17 @@ std::string UsuarioSistema() {
 // Stopping by a signal is the system closing the program: no one is at a
 // screen to confirm, so both close entries name the system account.
 void Fechar(ChaveEscuta& chave) {
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
+  NotificarServicoEncerrando();
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + UsuarioSistema());
   chave.Parar();
   PararReenvioCanceladas();
   PararAcertoNotas();
   EncerrarReportesCupom();
   if (!LiberarControladores()) RequisicaoPresa() = true;
   chave.DescarregarLogAcesso();
+  // Bounded by the report's own 5 s time-out.
+  TControllerVersaoWeb::Aguardar(6000);
   AguardarEnviosDatadog(2000);
 }
 
@@ -141,6 +146,7 @@ bool Pressionar(ChaveEscuta& chave) {
 int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& opcoes) {
   DefinirFonteAvisoTEF(AvisoTEFAtual);
   AcoesJanela acoes;
+  acoes.aoFechar = NotificarServicoEncerrando;
   // Runs on the window's worker: it waits for the checkout like a request.
   acoes.ativarECF = [](const TEquipamento& equipamento) {
     return Caixa::Processo().Executar([&] {
@@ -163,6 +169,7 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   IniciarReenvioCanceladas();
   IniciarAcertoNotas();
   int codigo = ExecutarJanela(argc, argv, chave, opcoes.servico, std::move(acoes));
+  TControllerVersaoWeb::Aguardar(6000);
   if (RequisicaoPresa()) AguardarEnviosDatadog(2000);
   return Terminar(codigo);
 }
@@ -207,8 +214,15 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
     ConfigurarProxyCurl();
     TControllerVersaoWeb::Salvar();
   };
-  // Scripts and the end-to-end tests wait for this line, in both modes.
-  etapas.aoEscutar = [](int porta) { std::cout << "Zandrino escutando na porta " << porta << std::endl; };
+  // Scripts and the end-to-end tests wait for this line, in both modes; the
+  // service manager is told after it.
+  etapas.aoEscutar = [](int porta, const std::vector<std::string>& enderecos) {
+    const std::string onde = DescreverEnderecos(enderecos);
+    std::cout << "Zandrino escutando na porta " << porta << " (" << onde << ")" << std::endl;
+    NotificarServicoPronto("Escutando em " + onde);
+  };
+  // Whoever started the program from a console sees why the network was not opened.
+  etapas.aoAvisar = [](const std::string& aviso) { std::cerr << "zandrino: " << aviso << std::endl; };
   ChaveEscuta chave(std::move(etapas));
 
   if (PodeMostrarJanela(opcoes.semJanela)) return ExecutarComJanela(argc, argv, chave, opcoes);

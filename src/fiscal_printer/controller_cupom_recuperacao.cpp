@@ -117,8 +117,8 @@ std::vector<TControllerCupom::VendaRecuperada> TControllerCupom::RecuperarVendas
       }
       CancelaPendente(r.FCodVenda);
     }
-    TLog::SalvarLogTexto("Venda " + std::to_string(r.FCodVenda) + " interrompida recuperada como " +
-                         (venda.concluida ? "venda" : "cancelamento"));
+    TLog::SalvarLogInformacao("Venda " + std::to_string(r.FCodVenda) + " interrompida recuperada como " +
+                              (venda.concluida ? "venda" : "cancelamento"));
     recuperadas.push_back(std::move(venda));
   }
   return recuperadas;

@@ -19,6 +19,9 @@ struct AcoesJanela {
   std::function<std::string(const TEquipamento& equipamento)> ativarECF;
   // "Enviar Comando" on the label tab.
   std::function<void()> enviarComandoEtiqueta;
+  // The close is decided (a person confirmed, or a signal): runs first, to
+  // tell the service manager the program is stopping.
+  std::function<void()> aoFechar;
   // Close sequence, before the server stops: deactivate and free the shared
   // fiscal-printer and TEF controllers.
   std::function<void()> liberarControladores;

@@ -20,6 +20,7 @@
 #include "gui/pagina.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
+#include "host/listener/interfaces_escuta.h"
 #include "host/log/log.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
@@ -139,6 +140,16 @@ QWidget* JanelaPrincipal::CriarAbaServidor() {
   edtPortaServ_ = NovoTexto(pagina, "edtPortaServ");
   edtPortaServ_->setText("10004");
   edtPortaServ_->setMaximumWidth(120);
+  edtInterfaces_ = NovoTexto(pagina, "edtInterfaces");
+  edtInterfaces_->setPlaceholderText("só este computador");
+  edtInterfaces_->setToolTip(
+      "Onde o serviço escuta: vazio, só este computador (127.0.0.1 e ::1); * todas as interfaces; ou "
+      "endereços IP desta máquina separados por vírgula, por exemplo 192.168.0.10. A rede só é aberta "
+      "depois de trocar a senha padrão em AUTENTICACAO. Vale no próximo início da escuta.");
+  lblEstadoRede_ = new QLabel(pagina);
+  lblEstadoRede_->setObjectName("lblEstadoRede");
+  lblEstadoRede_->setWordWrap(true);
+  lblEstadoRede_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   edtServidor_ = NovoTexto(pagina, "edtServidor");
   edtServidor_->setText("127.0.0.1:10443");
   edtServidor_->setToolTip("Endereço e porta da API Web, por exemplo: 192.168.0.10:10443");
@@ -164,8 +175,10 @@ QWidget* JanelaPrincipal::CriarAbaServidor() {
 
   auto* campos = NovoFormulario();
   campos->addRow("Porta API:", edtPortaServ_);
+  campos->addRow("Interfaces:", edtInterfaces_);
   campos->addRow("Endereço APIWEB", edtServidor_);
   campos->addRow("", linhaHttps);
+  campos->addRow("", lblEstadoRede_);
   MontarPagina(pagina, campos, {btnSalvaServidor});
   return pagina;
 }
@@ -173,6 +186,7 @@ QWidget* JanelaPrincipal::CriarAbaServidor() {
 void JanelaPrincipal::CarregarServidor() {
   DadosServidor dados = zandrino::CarregarServidor();
   edtPortaServ_->setText(Q(dados.porta));
+  edtInterfaces_->setText(Q(dados.interfaces));
   edtServidor_->setText(Q(dados.servidorAPIWeb));
   cbUsaHttps_->setChecked(dados.usaHttps);
   edtPathAdobe_->setText(Q(LerIni("ADOBE_READER", "path", CaminhoIni(), "")));
@@ -181,6 +195,7 @@ void JanelaPrincipal::CarregarServidor() {
 void JanelaPrincipal::SalvarServidor() {
   DadosServidor dados;
   dados.porta = S(edtPortaServ_->text());
+  dados.interfaces = S(edtInterfaces_->text());
   dados.servidorAPIWeb = S(edtServidor_->text());
   dados.usaHttps = cbUsaHttps_->isChecked();
   zandrino::SalvarServidor(dados);
@@ -216,7 +231,14 @@ void JanelaPrincipal::PressionarEscuta(std::function<void()> depois) {
   if (!aceita) btnIniciarEscuta_->setEnabled(!trabalhando_);
 }
 
-void JanelaPrincipal::AtualizarLegenda() { btnIniciarEscuta_->setText(Q(chave_.Legenda())); }
+void JanelaPrincipal::AtualizarLegenda() {
+  btnIniciarEscuta_->setText(Q(chave_.Legenda()));
+  std::string estado;
+  const auto enderecos = chave_.EnderecosAtuais();
+  if (!enderecos.empty()) estado = "Escutando em " + DescreverEnderecos(enderecos) + ".";
+  for (const auto& aviso : chave_.AvisosEscuta()) estado += (estado.empty() ? "" : "\n") + aviso;
+  lblEstadoRede_->setText(Q(estado));
+}
 
 void JanelaPrincipal::IniciarAutomaticamente() {
   Timer1_->stop();
@@ -266,14 +288,14 @@ void JanelaPrincipal::showEvent(QShowEvent* evento) {
 }
 
 bool JanelaPrincipal::ConfirmarFechamento() {
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
   if (!operador_.Perguntar("Atenção", kTextoFechar, false) || encerrada_) return false;
   std::string usuario;
   // The system may close the program while the box is up (a signal).
   while (usuario.empty() && !encerrada_)
     usuario = operador_.PedirTexto("Atenção", "Informe seu usuário para continuar:", "").value_or("");
   if (encerrada_) return false;
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + usuario);
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + usuario);
   return true;
 }
 
@@ -293,8 +315,8 @@ void JanelaPrincipal::closeEvent(QCloseEvent* evento) {
 
 void JanelaPrincipal::FecharPeloSistema(const std::string& usuario) {
   if (encerrada_) return;
-  TLog::SalvarLogTexto("Tentativa de fechar zandrino");
-  TLog::SalvarLogTexto("Zandrino Finalizada pelo usuário: " + usuario);
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
+  TLog::SalvarLogInformacao("Zandrino Finalizada pelo usuário: " + usuario);
   Encerrar();
   close();
 }
@@ -304,8 +326,9 @@ void JanelaPrincipal::Encerrar() {
   encerrada_ = true;
   Timer1_->stop();
   TrayIcon_->hide();
-  // First: a request waiting for a box on this thread would otherwise keep
-  // the server (and a controller it holds) from stopping.
+  if (acoes_.aoFechar) acoes_.aoFechar();
+  // Before the controllers: a request waiting for a box on this thread
+  // would otherwise keep the server (and a controller it holds) from stopping.
   if (aoEncerrar_) aoEncerrar_();
   try {
     if (acoes_.liberarControladores) acoes_.liberarControladores();

@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -106,6 +107,8 @@ class JanelaPrincipal : public QWidget {
   void AtivarECF();
   void MudarGerenciadorTEF();
   void EscolherImpressora(QLineEdit* destino);
+  // The switch's caption and, on the server tab, where the service listens
+  // and why the network was not opened.
   void AtualizarLegenda();
   bool ConfirmarFechamento();
   void Encerrar();
@@ -127,6 +130,8 @@ class JanelaPrincipal : public QWidget {
   QTimer* Timer1_ = nullptr;
 
   QLineEdit* edtPortaServ_ = nullptr;
+  QLineEdit* edtInterfaces_ = nullptr;
+  QLabel* lblEstadoRede_ = nullptr;
   QLineEdit* edtServidor_ = nullptr;
   QCheckBox* cbUsaHttps_ = nullptr;
 

@@ -186,7 +186,7 @@ void VendaManualTEF(Requisicao& requisicao, Resposta& resposta) {
       ++cartao;
     }
     if (cupom.FCodVenda != 0) FinalizarVendaNoRetaguarda(cupom.FCodVenda, retorno.FEmpresa);
-    TLog::SalvarLogTexto("Venda: " + std::to_string(cupom.FCodVenda) + " Finalizada com o TEF");
+    TLog::SalvarLogInformacao("Venda: " + std::to_string(cupom.FCodVenda) + " Finalizada com o TEF");
     std::string texto = ParaTextoJson(retorno);
     if (!retorno.FTEF.empty()) {
       tef->EnviarCNF("0", chave);

@@ -86,6 +86,10 @@ TEST_F(PoliticaTest, OnlyAllowedOriginsGetCrossOriginAndPrivateNetworkAnswers) {
       {"list: listed origin", "https://loja.exemplo:8443 ; http://Outra.Exemplo/", "http://outra.exemplo", true},
       {"list: the web API is no longer implied", nullptr, OrigemWebApi(), false},
       {"list: foreign page", nullptr, "http://evil.example", false},
+      {"loopback: a page at localhost for a listed 127.0.0.1", "http://127.0.0.1:8080", "http://localhost:8080", true},
+      {"loopback: the same page at [::1]", nullptr, "http://[::1]:8080", true},
+      {"loopback: another port", nullptr, "http://localhost:8081", false},
+      {"loopback: another scheme", nullptr, "https://localhost:8080", false},
       {"star: every origin as before", "*", "http://evil.example", true},
       {"star: opaque origin", nullptr, "null", true},
   };

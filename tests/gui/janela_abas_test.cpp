@@ -44,6 +44,7 @@ void ConferirControles(JanelaPrincipal& janela, const std::vector<ValorEsperado>
 
 const char* kIniCompleto = R"([Servidor]
 porta=10777
+Interfaces=192.168.0.10
 [API_WEB]
 servidor=127.0.0.1:9
 USA_HTTPS=s
@@ -101,7 +102,7 @@ TEST_F(JanelaTest, EveryTabShowsWhatTheSettingsFileHolds) {
   auto& janela = AbrirJanela();
   ConferirControles(janela, {
       {"edtPortaServ", "10777"},         {"edtServidor", "127.0.0.1:9"},
-      {"cbUsaHttps", "S"},               {"cbxModelo", "Daruma"},
+      {"edtInterfaces", "192.168.0.10"}, {"cbUsaHttps", "S"},               {"cbxModelo", "Daruma"},
       {"cbxPorta", "COM3"},              {"seTimeOut", "12"},
       {"cbbBaudRate", "19200"},          {"seNumLinhas", "10"},
       {"edtICMS", "18"},                 {"cbGPTEF", "PayGo"},
@@ -129,7 +130,7 @@ TEST_F(JanelaTest, AnEmptySettingsFileShowsTheDefaults) {
   auto& janela = AbrirJanela();
   ConferirControles(janela, {
       {"edtPortaServ", "10004"},       {"edtServidor", "127.0.0.1:10443"},
-      {"cbUsaHttps", "N"},             {"cbxModelo", ""},
+      {"edtInterfaces", ""},           {"cbUsaHttps", "N"},             {"cbxModelo", ""},
       {"cbxPorta", ""},                {"seTimeOut", "7"},
       {"seNumLinhas", "3"},            {"cbbBaudRate", ""},
       {"cbGPTEF", ""},                 {"edtResposta", "C:\\Tef_Dial\\Resp\\"},
@@ -165,7 +166,7 @@ struct CasoSalvar {
 TEST_F(JanelaTest, EachSaveButtonWritesExactlyItsTabsKeys) {
   const std::vector<CasoSalvar> casos = {
       {"servidor", "btnSalvaServidor",
-       {{"SERVIDOR", {{"PORTA", "10777"}}},
+       {{"SERVIDOR", {{"PORTA", "10777"}, {"INTERFACES", "192.168.0.10"}}},
         {"API_WEB", {{"SERVIDOR", "127.0.0.1:9"}, {"USA_HTTPS", "S"}}},
         {"CFE", {{"GERAR_TERMINAL", "N"}, {"IP_TERMINAL", ""}, {"PORTA_TERMINAL", ""}}}}},
       {"ecf", "btnSalvarEcf",

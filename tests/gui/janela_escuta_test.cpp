@@ -18,6 +18,7 @@
 #include "gui/despacho_janela.h"
 #include "gui/operador_qt.h"
 #include "host/log/destinos_log.h"
+#include "host/settings/settings.h"
 
 namespace zandrino::teste {
 namespace {
@@ -83,6 +84,46 @@ TEST_F(EscutaTest, APressThatWaitsForTheCheckoutLeavesTheWindowResponsive) {
   EXPECT_TRUE(chave_->Escutando());
   EXPECT_EQ(Legenda(), "Parar Escuta");
   EXPECT_TRUE(Controle<QAbstractButton>("btnIniciarEscuta")->isEnabled());
+}
+
+// The server tab says where the service listens and why the network stayed
+// closed; a stop clears it.
+TEST_F(EscutaTest, TheServerTabShowsWhereItListensAndARefusedNetwork) {
+  struct Caso {
+    const char* nome;
+    const char* interfaces;
+    const char* senha;  // AUTENTICACAO/SENHA; nullptr: the built-in one
+    std::vector<std::string> trechos;
+  };
+  const std::string porta = std::to_string(porta_);
+  const Caso casos[] = {
+      {"this computer", "", nullptr, {"Escutando em 127.0.0.1:" + porta}},
+      {"star with the built-in login", "*", nullptr,
+       {"Escutando em 127.0.0.1:" + porta,
+        "\nRede não aberta: a senha de acesso ainda é a padrão; troque-a em AUTENTICACAO/SENHA para escutar em "
+        "todas as interfaces (*)."}},
+      {"star with a login of its own", "*", "outra-senha", {"Escutando em 0.0.0.0:" + porta}},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EscreverIniComPorta(std::string("Interfaces=") + caso.interfaces + "\n");
+    // Through the settings writer, which the credentials' cache follows at once.
+    if (caso.senha) GravarIni("AUTENTICACAO", "SENHA", caso.senha, CaminhoIni());
+    AbrirJanela();
+    auto recusas = [&] {
+      auto log = EntradasLog();
+      return std::count_if(log.begin(), log.end(), [](const auto& e) { return e.find("Rede não aberta") == 0; });
+    };
+    const auto recusasAntes = recusas();
+    ClicarBotao("btnIniciarEscuta");
+    ASSERT_TRUE(chave_->Escutando());
+    const std::string estado = Controle<QLabel>("lblEstadoRede")->text().toStdString();
+    for (const auto& trecho : caso.trechos) EXPECT_NE(estado.find(trecho), std::string::npos) << estado;
+    const bool recusada = estado.find("Rede não aberta") != std::string::npos;
+    EXPECT_EQ(recusas() - recusasAntes, recusada ? 1 : 0);
+    ClicarBotao("btnIniciarEscuta");
+    EXPECT_EQ(Controle<QLabel>("lblEstadoRede")->text().toStdString(), "");
+  }
 }
 
 TEST_F(EscutaTest, AFailedListenIsShownAndAnAbandonedPressChangesNothing) {

@@ -15,7 +15,7 @@ namespace {
 // The accepted password never stays in the file in the clear: a value typed
 // by hand is scrambled behind "^" at its first read.
 std::string LerSenhaServico(const std::string& caminho) {
-  const std::string guardada = LerIni("AUTENTICACAO", "SENHA", caminho, "tobruva");
+  const std::string guardada = LerIni("AUTENTICACAO", "SENHA", caminho, kSenhaServicoPadrao);
   if (!guardada.empty() && guardada[0] == '^') return Desembaralhar(guardada.substr(1), kEmbaralhadorServico);
   if (LerIni("AUTENTICACAO", "SENHA", caminho, "").empty()) return guardada;  // the default, not stored
   try {
@@ -53,7 +53,7 @@ CredenciaisServico LerCredenciaisServico() {
   olhadaEm = agora;
   geracaoLida = geracao;
   if (!lido || caminho != caminhoLido || !(atual == assinaturaLida)) {
-    credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, "quelmar");
+    credenciais.usuario = LerIni("AUTENTICACAO", "USUARIO", caminho, kUsuarioServicoPadrao);
     credenciais.senha = LerSenhaServico(caminho);
     caminhoLido = caminho;
     // The write-back above changed the file: take its new signature.

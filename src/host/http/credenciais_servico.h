@@ -3,6 +3,11 @@
 
 namespace zandrino {
 
+// The built-in login, accepted while AUTENTICACAO does not name another. Every
+// copy of the program knows it: the service then stays on this computer.
+inline constexpr const char* kUsuarioServicoPadrao = "quelmar";
+inline constexpr const char* kSenhaServicoPadrao = "tobruva";
+
 // The user and password the service accepts (AUTENTICACAO/USUARIO and
 // AUTENTICACAO/SENHA, kept scrambled behind "^" in the file).
 struct CredenciaisServico {

@@ -19,6 +19,29 @@ std::string Normalizada(std::string origem) {
   return Minusculas(origem);
 }
 
+// The loopback origins with the same scheme and port, when `origem` is one:
+// "http://localhost:P", "http://127.0.0.1:P" and "http://[::1]:P" are one page
+// opened three ways on this computer.
+std::vector<std::string> FormasLoopback(const std::string& origem) {
+  const auto separador = origem.find("://");
+  if (separador == std::string::npos) return {};
+  const std::string esquema = origem.substr(0, separador + 3);
+  const std::string resto = origem.substr(separador + 3);
+  const auto ultimoDoisPontos = resto.rfind(':');
+  std::string host = resto;
+  std::string porta;
+  // "[::1]" holds colons of its own: the port follows the closing bracket.
+  if (ultimoDoisPontos != std::string::npos && resto.find(']', ultimoDoisPontos) == std::string::npos) {
+    host = resto.substr(0, ultimoDoisPontos);
+    porta = resto.substr(ultimoDoisPontos);
+  }
+  const char* const formas[] = {"localhost", "127.0.0.1", "[::1]"};
+  if (std::find(std::begin(formas), std::end(formas), host) == std::end(formas)) return {};
+  std::vector<std::string> origens;
+  for (const char* forma : formas) origens.push_back(esquema + forma + porta);
+  return origens;
+}
+
 }  // namespace
 
 OrigensPermitidas OrigensDeTexto(const std::string& texto) {
@@ -79,7 +102,12 @@ OrigensPermitidas LerOrigensPermitidas() {
 bool OrigemPermitida(const OrigensPermitidas& permitidas, const std::string& origem) {
   if (permitidas.todas) return true;
   const std::string procurada = Normalizada(origem);
-  return std::find(permitidas.origens.begin(), permitidas.origens.end(), procurada) != permitidas.origens.end();
+  auto listada = [&](const std::string& forma) {
+    return std::find(permitidas.origens.begin(), permitidas.origens.end(), forma) != permitidas.origens.end();
+  };
+  if (listada(procurada)) return true;
+  const auto formas = FormasLoopback(procurada);
+  return std::any_of(formas.begin(), formas.end(), listada);
 }
 
 }  // namespace zandrino

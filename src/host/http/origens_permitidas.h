@@ -26,7 +26,9 @@ std::vector<std::string> OrigensDoServidorAPIWeb(const std::string& servidor);
 // file changed on disk.
 OrigensPermitidas LerOrigensPermitidas();
 
-// True when `origem` (the request's Origin header) may use the service.
+// True when `origem` (the request's Origin header) may use the service. The
+// loopback origins http://localhost:P, http://127.0.0.1:P and http://[::1]:P
+// (same scheme, same port) count as one: listing any of them allows all three.
 bool OrigemPermitida(const OrigensPermitidas& permitidas, const std::string& origem);
 
 }  // namespace zandrino

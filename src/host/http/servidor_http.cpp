@@ -4,6 +4,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
+#include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <thread>
 #include <vector>
@@ -22,6 +23,14 @@ constexpr size_t LimiteManipuladores = 1024;
 constexpr size_t LimiteConexoes = 10000;
 constexpr int LinhasIo = 2;
 
+// One listening socket with its own retry pause.
+struct Escuta {
+  explicit Escuta(asio::io_context& io) : aceitador(io), pausa(io) {}
+  Tcp::acceptor aceitador;
+  asio::steady_timer pausa;
+  std::string endereco;  // "127.0.0.1:211", "[::1]:211"
+};
+
 // Thousands of idle browser connections need as many descriptors: take the
 // hard limit the system allows.
 void AmpliarLimiteDescritores() {
@@ -36,21 +45,20 @@ void AmpliarLimiteDescritores() {
 
 struct ServidorHttp::Transporte {
   asio::io_context io{LinhasIo};
-  Tcp::acceptor aceitador{io};
-  asio::steady_timer pausa{io};
+  std::vector<std::unique_ptr<Escuta>> escutas;
   std::shared_ptr<RegistroConexoes> registro = std::make_shared<RegistroConexoes>();
   std::vector<std::thread> linhas;
   int porta = 0;
 
-  void Aceitar(const std::shared_ptr<NucleoHttp>& nucleo, Trabalhadores& trabalhadores) {
-    aceitador.async_accept(asio::make_strand(io), [this, nucleo, &trabalhadores](boost::system::error_code erro,
-                                                                                Tcp::socket socket) {
-      if (erro == asio::error::operation_aborted || !aceitador.is_open()) return;
+  void Aceitar(Escuta& escuta, const std::shared_ptr<NucleoHttp>& nucleo, Trabalhadores& trabalhadores) {
+    escuta.aceitador.async_accept(asio::make_strand(io), [this, &escuta, nucleo, &trabalhadores](
+                                                             boost::system::error_code erro, Tcp::socket socket) {
+      if (erro == asio::error::operation_aborted || !escuta.aceitador.is_open()) return;
       if (erro) {
         // Out of descriptors or memory: try again shortly instead of spinning.
-        pausa.expires_after(std::chrono::milliseconds(50));
-        pausa.async_wait([this, nucleo, &trabalhadores](boost::system::error_code e) {
-          if (!e) Aceitar(nucleo, trabalhadores);
+        escuta.pausa.expires_after(std::chrono::milliseconds(50));
+        escuta.pausa.async_wait([this, &escuta, nucleo, &trabalhadores](boost::system::error_code e) {
+          if (!e) Aceitar(escuta, nucleo, trabalhadores);
         });
         return;
       }
@@ -59,10 +67,54 @@ struct ServidorHttp::Transporte {
                                                      LimitesRequisicao{}, PrazosConexao{});
         conexao->Iniciar(registro->Adicionar(conexao));
       }
-      Aceitar(nucleo, trabalhadores);
+      Aceitar(escuta, nucleo, trabalhadores);
     });
   }
 };
+
+namespace {
+
+std::string TextoEndereco(const asio::ip::address& endereco, int porta) {
+  const std::string ip = endereco.to_string();
+  return (endereco.is_v6() ? "[" + ip + "]" : ip) + ":" + std::to_string(porta);
+}
+
+// The machine has no such address (or no IPv6 at all, or a link-local
+// address names no interface of its own): the address is left out, where
+// any other failure stops the whole listen.
+bool EnderecoIndisponivel(const boost::system::error_code& erro) {
+  return erro == boost::system::errc::address_not_available ||
+         erro == boost::system::errc::address_family_not_supported ||
+         erro == asio::error::address_family_not_supported || erro == boost::system::errc::invalid_argument;
+}
+
+// Opens, binds and listens one socket; the error says why it could not.
+boost::system::error_code AbrirEscuta(Escuta& escuta, const Tcp::endpoint& ponto) {
+  boost::system::error_code erro;
+  auto& aceitador = escuta.aceitador;
+  aceitador.open(ponto.protocol(), erro);
+  // "::" must not take IPv4 as well: "0.0.0.0" may be listened on beside it.
+  if (!erro && ponto.address().is_v6()) aceitador.set_option(asio::ip::v6_only(true), erro);
+  // SO_REUSEADDR only: SO_REUSEPORT would let a second Zandrino share the
+  // port instead of being refused.
+  if (!erro) aceitador.set_option(Tcp::acceptor::reuse_address(true), erro);
+  if (!erro) aceitador.bind(ponto, erro);
+  // A wide backlog: a browser opening several connections at once must not
+  // wait for SYN retries.
+  if (!erro) aceitador.listen(asio::socket_base::max_listen_connections, erro);
+  if (erro) {
+    boost::system::error_code ignorado;
+    aceitador.close(ignorado);
+  }
+  return erro;
+}
+
+EZandrino FalhaEscuta(const std::string& endereco) {
+  return EZandrino("Não foi possível iniciar a escuta em " + endereco +
+                   ": a porta já está em uso ou não é permitida.");
+}
+
+}  // namespace
 
 ServidorHttp::ServidorHttp()
     : nucleo_(std::make_shared<NucleoHttp>()), trabalhadores_(std::make_unique<Trabalhadores>(LimiteManipuladores)) {}
@@ -73,29 +125,59 @@ CadeiaMiddleware& ServidorHttp::Cadeia() { return nucleo_->cadeia; }
 TabelaRotas& ServidorHttp::Rotas() { return nucleo_->rotas; }
 
 void ServidorHttp::Escutar(const std::string& host, int porta) {
+  // One address only: when it is left out nothing listens, and that raised.
+  EscutarEm({host == "localhost" ? "127.0.0.1" : host}, porta);
+}
+
+std::vector<ServidorHttp::EnderecoOmitido> ServidorHttp::EscutarEm(const std::vector<std::string>& enderecos,
+                                                                 int porta) {
   std::lock_guard lock(guarda_);
-  if (transporte_) return;
+  if (transporte_) return {};
+  if (porta < 0 || porta > 65535)
+    throw FalhaEscuta((enderecos.empty() ? std::string() : enderecos.front()) + ":" + std::to_string(porta));
+  std::vector<std::pair<std::string, asio::ip::address>> pontos;
+  for (const auto& texto : enderecos) {
+    boost::system::error_code erro;
+    auto endereco = asio::ip::make_address(texto, erro);
+    if (erro) throw EZandrino("Não foi possível iniciar a escuta em " + texto + ": não é um endereço IP.");
+    pontos.emplace_back(texto, endereco);
+  }
   AmpliarLimiteDescritores();
-  auto transporte = std::make_unique<Transporte>();
-  boost::system::error_code erro;
-  auto endereco = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, erro);
-  Tcp::endpoint ponto(endereco, static_cast<unsigned short>(porta));
-  auto& aceitador = transporte->aceitador;
-  if (!erro) aceitador.open(ponto.protocol(), erro);
-  // SO_REUSEADDR only: SO_REUSEPORT would let a second Zandrino share the
-  // port instead of being refused.
-  if (!erro) aceitador.set_option(Tcp::acceptor::reuse_address(true), erro);
-  if (!erro) aceitador.bind(ponto, erro);
-  // A wide backlog: a browser opening several connections at once must not
-  // wait for SYN retries.
-  if (!erro) aceitador.listen(asio::socket_base::max_listen_connections, erro);
-  if (porta < 0 || porta > 65535 || erro)
-    throw EZandrino("Não foi possível iniciar a escuta em " + host + ":" + std::to_string(porta) +
-                    ": a porta já está em uso ou não é permitida.");
-  transporte->porta = aceitador.local_endpoint().port();
-  transporte->Aceitar(nucleo_, *trabalhadores_);
-  for (int i = 0; i < LinhasIo; ++i) transporte->linhas.emplace_back([io = &transporte->io] { io->run(); });
-  transporte_ = std::move(transporte);
+  // With port 0, a later address may find the first one's port taken by
+  // someone else on its own address: all start again on a new port.
+  const int tentativas = porta == 0 ? 5 : 1;
+  for (int tentativa = 1;; ++tentativa) {
+    auto transporte = std::make_unique<Transporte>();
+    std::vector<EnderecoOmitido> omitidos;
+    int portaEscuta = porta;
+    bool deNovo = false;
+    for (const auto& [texto, endereco] : pontos) {
+      auto escuta = std::make_unique<Escuta>(transporte->io);
+      const auto erro = AbrirEscuta(*escuta, Tcp::endpoint(endereco, static_cast<unsigned short>(portaEscuta)));
+      if (EnderecoIndisponivel(erro)) {
+        omitidos.push_back({texto, erro.message()});
+        continue;
+      }
+      if (erro && porta == 0 && !transporte->escutas.empty() && erro == boost::system::errc::address_in_use &&
+          tentativa < tentativas) {
+        deNovo = true;
+        break;
+      }
+      if (erro) throw FalhaEscuta(TextoEndereco(endereco, portaEscuta));
+      if (portaEscuta == 0) portaEscuta = escuta->aceitador.local_endpoint().port();
+      escuta->endereco = TextoEndereco(endereco, portaEscuta);
+      transporte->escutas.push_back(std::move(escuta));
+    }
+    if (deNovo) continue;  // the sockets close with the transport
+    if (transporte->escutas.empty())
+      throw EZandrino("Não foi possível iniciar a escuta na porta " + std::to_string(porta) +
+                      ": nenhum dos endereços existe nesta máquina.");
+    transporte->porta = portaEscuta;
+    for (auto& escuta : transporte->escutas) transporte->Aceitar(*escuta, nucleo_, *trabalhadores_);
+    for (int i = 0; i < LinhasIo; ++i) transporte->linhas.emplace_back([io = &transporte->io] { io->run(); });
+    transporte_ = std::move(transporte);
+    return omitidos;
+  }
 }
 
 void ServidorHttp::Parar() {
@@ -110,7 +192,7 @@ void ServidorHttp::Parar() {
   auto* bruto = transporte.get();
   asio::post(transporte->io, [bruto] {
     boost::system::error_code erro;
-    bruto->aceitador.close(erro);
+    for (auto& escuta : bruto->escutas) escuta->aceitador.close(erro);
   });
   for (auto& conexao : transporte->registro->Todas())
     asio::post(conexao->ExecutorConexao(), [conexao] { conexao->Concluir(); });
@@ -123,7 +205,7 @@ void ServidorHttp::Parar() {
   transporte->io.stop();
   for (auto& linha : transporte->linhas) linha.join();
   boost::system::error_code erro;
-  transporte->aceitador.close(erro);
+  for (auto& escuta : transporte->escutas) escuta->aceitador.close(erro);
   conexoes.clear();  // closes every socket
   transporte.reset();
   auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(limite - std::chrono::steady_clock::now());
@@ -138,6 +220,14 @@ bool ServidorHttp::Escutando() const {
 int ServidorHttp::PortaAtual() const {
   std::lock_guard lock(guarda_);
   return transporte_ ? transporte_->porta : 0;
+}
+
+std::vector<std::string> ServidorHttp::EnderecosAtuais() const {
+  std::lock_guard lock(guarda_);
+  std::vector<std::string> enderecos;
+  if (transporte_)
+    for (const auto& escuta : transporte_->escutas) enderecos.push_back(escuta->endereco);
+  return enderecos;
 }
 
 size_t ServidorHttp::ConexoesAbertas() const {

@@ -2,6 +2,7 @@
 
 #include "host/core/estado_processo.h"
 #include "host/core/requisicao.h"
+#include "host/listener/interfaces_escuta.h"
 #include "host/log/log.h"
 #include "host/settings/endereco_servidor.h"
 #include "host/settings/settings.h"
@@ -22,6 +23,7 @@ DadosServidor CarregarServidor() {
   const std::string ini = CaminhoIni();
   DadosServidor dados;
   dados.porta = LerIni("Servidor", "porta", ini, "10004");
+  dados.interfaces = LerIni("Servidor", "Interfaces", ini, "");
   dados.servidorAPIWeb = LerIni("API_WEB", "servidor", ini, "127.0.0.1:10443");
   dados.usaHttps = Maiusculas(LerIni("API_WEB", "USA_HTTPS", ini, "N")) == "S";
   auto& estado = EstadoProcesso::Instancia();
@@ -37,9 +39,13 @@ void SalvarServidor(const DadosServidor& dados) {
   // host:port would send the calls, token included, somewhere else.
   if (!EnderecoHostPortaValido(dados.servidorAPIWeb))
     throw EZandrino(MensagemEnderecoAPIWebInvalido(dados.servidorAPIWeb));
+  const auto invalidas = EntradasInvalidas(dados.interfaces);
+  if (!invalidas.empty())
+    throw EZandrino("Servidor/Interfaces: \"" + invalidas.front() + "\" não é um endereço IP.");
   if (Maiusculas(LerIni("API_WEB", "USA_HTTPS", ini, "N")) != https)
-    TLog::SalvarLogTexto("Alterado USA_HTTPS das configurações da ZANDRINO");
+    TLog::SalvarLogInformacao("Alterado USA_HTTPS das configurações da ZANDRINO");
   GravarIni("SERVIDOR", "PORTA", dados.porta, ini);
+  GravarIni("SERVIDOR", "INTERFACES", dados.interfaces, ini);
   GravarIni("API_WEB", "SERVIDOR", dados.servidorAPIWeb, ini);
   GravarIni("API_WEB", "USA_HTTPS", https, ini);
   GarantirChave("CFE", "GERAR_TERMINAL", "N");

@@ -21,9 +21,12 @@ std::shared_ptr<IRegistroEventos>& Registro() {
   return registro;
 }
 
-void Escrever(const std::string& entrada) {
+void Escrever(const std::string& entrada, PrioridadeEvento prioridade = PrioridadeEvento::Erro) {
   try {
-    RegistroEventosAtual()->EscreverErro(NomePrograma(), entrada);
+    if (prioridade == PrioridadeEvento::Informacao)
+      RegistroEventosAtual()->EscreverInformacao(NomePrograma(), entrada);
+    else
+      RegistroEventosAtual()->EscreverErro(NomePrograma(), entrada);
   } catch (...) {
   }
   try {
@@ -67,6 +70,13 @@ void TLog::SalvarLog(const std::exception& erro, const Requisicao* requisicao) {
 void TLog::SalvarLogTexto(const std::string& texto) {
   try {
     Escrever(TraduzMensagemErro(texto) + "\r\nempty");
+  } catch (...) {
+  }
+}
+
+void TLog::SalvarLogInformacao(const std::string& texto) {
+  try {
+    Escrever(TraduzMensagemErro(texto) + "\r\nempty", PrioridadeEvento::Informacao);
   } catch (...) {
   }
 }

@@ -17,6 +17,10 @@ class TLog {
   // Writes one entry for a notable event given as a text (no stack).
   static void SalvarLogTexto(const std::string& texto);
 
+  // The same for an event that is no failure (a close, a changed setting):
+  // the system log keeps it as information instead of an error.
+  static void SalvarLogInformacao(const std::string& texto);
+
   // Starts the Datadog send in the background and returns at once.
   static void enviarErroDataDog(const std::string& mensagem, const std::string& empresa,
                                 const std::string& pilha);

@@ -1,5 +1,7 @@
 #include "host/upkeep/versao_web.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,6 +25,17 @@ std::mutex& Guarda() {
   static auto* guarda = new std::mutex();
   return *guarda;
 }
+
+// Whether the background report runs, for the close sequence to wait on.
+struct Andamento {
+  std::mutex guarda;
+  std::condition_variable fim;
+  bool rodando = false;
+};
+Andamento& AndamentoRelatorio() {
+  static auto* andamento = new Andamento();
+  return *andamento;
+}
 }  // namespace
 
 void TControllerVersaoWeb::SalvarAgora() {
@@ -43,8 +56,26 @@ void TControllerVersaoWeb::SalvarAgora() {
 
 void TControllerVersaoWeb::Salvar() {
   // One report per process, on the thread of a process-long owner.
-  static auto* relatorio = new std::thread([] { SalvarAgora(); });
+  static auto* relatorio = [] {
+    auto& andamento = AndamentoRelatorio();
+    {
+      std::lock_guard lock(andamento.guarda);
+      andamento.rodando = true;
+    }
+    return new std::thread([&andamento] {
+      SalvarAgora();
+      std::lock_guard lock(andamento.guarda);
+      andamento.rodando = false;
+      andamento.fim.notify_all();
+    });
+  }();
   (void)relatorio;
+}
+
+bool TControllerVersaoWeb::Aguardar(int timeoutMs) {
+  auto& andamento = AndamentoRelatorio();
+  std::unique_lock lock(andamento.guarda);
+  return andamento.fim.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !andamento.rodando; });
 }
 
 }  // namespace zandrino

@@ -9,6 +9,10 @@ class TControllerVersaoWeb {
   static void Salvar();
   // The same, on the calling thread (tests).
   static void SalvarAgora();
+  // Waits (up to the given time) until a report started by Salvar has
+  // ended; true when none is running. The close sequence waits for it: the
+  // process's exit frees the crypto library the report's token still uses.
+  static bool Aguardar(int timeoutMs);
 };
 
 }  // namespace zandrino

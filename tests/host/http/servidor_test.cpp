@@ -23,6 +23,7 @@
 #include "host/http/servidor_http.h"
 #include "host/routes/rotas_servico.h"
 #include "host/settings/settings.h"
+#include "platform/base/erro.h"
 #include "cliente_bruto.h"
 
 namespace zandrino {
@@ -196,6 +197,51 @@ TEST_F(ServidorTest, StopAndListenAgainKeepsTheChainAndRoutes) {
   auto semCredencial = httplib::Client("127.0.0.1", servidor_.PortaAtual()).Get("/conexao/conexao");
   ASSERT_TRUE(semCredencial);
   EXPECT_EQ(semCredencial->status, 401);
+}
+
+// Several addresses, one port: with port 0 the first bind picks it and the
+// others share it. An address the machine lacks is left out and answered;
+// a port another program holds on one address stops the whole listen.
+TEST_F(ServidorTest, SeveralAddressesShareOnePort) {
+  servidor_.Parar();
+  // A link-local address without its interface is no address of this machine either.
+  const auto omitidos = servidor_.EscutarEm({"127.0.0.1", "127.0.0.3", "198.51.100.77", "fe80::1"}, 0);
+  ASSERT_EQ(omitidos.size(), 2u);
+  EXPECT_EQ(omitidos[0].endereco, "198.51.100.77");
+  EXPECT_FALSE(omitidos[0].motivo.empty());
+  EXPECT_EQ(omitidos[1].endereco, "fe80::1");
+  const int porta = servidor_.PortaAtual();
+  ASSERT_GT(porta, 0);
+  EXPECT_EQ(servidor_.EnderecosAtuais(), (std::vector<std::string>{"127.0.0.1:" + std::to_string(porta),
+                                                                   "127.0.0.3:" + std::to_string(porta)}));
+  for (const char* host : {"127.0.0.1", "127.0.0.3"}) {
+    SCOPED_TRACE(host);
+    httplib::Client cliente(host, porta);
+    cliente.set_basic_auth("quelmar", "tobruva");
+    auto resposta = cliente.Get("/conexao/conexao");
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->body, "ok");
+  }
+  // Nothing on the address that was not given.
+  EXPECT_FALSE(httplib::Client("127.0.0.2", porta).Get("/conexao/conexao"));
+  servidor_.Parar();
+  EXPECT_TRUE(servidor_.EnderecosAtuais().empty());
+
+  // Someone else on the second address at the chosen port: nothing listens.
+  int ocupante = ::socket(AF_INET, SOCK_STREAM, 0);
+  int sim = 1;  // the connections above left the port in TIME_WAIT
+  ::setsockopt(ocupante, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+  sockaddr_in endereco{};
+  endereco.sin_family = AF_INET;
+  endereco.sin_port = htons(static_cast<uint16_t>(porta));
+  inet_pton(AF_INET, "127.0.0.3", &endereco.sin_addr);
+  ASSERT_EQ(::bind(ocupante, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco), 0);
+  ASSERT_EQ(::listen(ocupante, 1), 0);
+  EXPECT_THROW(servidor_.EscutarEm({"127.0.0.1", "127.0.0.3"}, porta), EZandrino);
+  EXPECT_FALSE(servidor_.Escutando());
+  EXPECT_FALSE(httplib::Client("127.0.0.1", porta).Get("/conexao/conexao"));
+  ::close(ocupante);
+  EXPECT_THROW(ServidorHttp().EscutarEm({"198.51.100.77"}, 0), EZandrino);
 }
 
 TEST_F(ServidorTest, CredentialsFollowTheSettingsFile) {

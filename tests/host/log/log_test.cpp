@@ -143,6 +143,22 @@ TEST_F(SalvarLogTest, WritesTheEventLogAndSendsTheSameTextToDatadog) {
   EXPECT_EQ(json["message"], texto + "\r\nEmpresa:");
 }
 
+// The system log keeps each entry's weight: failures as errors, notable
+// events that are no failure as information. Datadog gets both, as before.
+TEST_F(SalvarLogTest, EntriesCarryTheirPriorityToTheSystemLog) {
+  TLog::SalvarLog(std::runtime_error("falhou"));
+  TLog::SalvarLogTexto("Erro ao imprimir itens do cupom");
+  TLog::SalvarLogInformacao("Tentativa de fechar zandrino");
+  auto entradas = registro_->Entradas();
+  ASSERT_EQ(entradas.size(), 3u);
+  EXPECT_EQ(entradas[0].prioridade, PrioridadeEvento::Erro);
+  EXPECT_EQ(entradas[1].prioridade, PrioridadeEvento::Erro);
+  EXPECT_EQ(entradas[2].prioridade, PrioridadeEvento::Informacao);
+  EXPECT_EQ(entradas[2].texto, "Tentativa de fechar zandrino\r\nempty");
+  ASSERT_TRUE(AguardarEnviosDatadog(10000));
+  EXPECT_EQ(Recebidos().size(), 3u);
+}
+
 TEST_F(SalvarLogTest, WithoutTheShopsKeyNothingLeavesForDatadog) {
   GravarIni("DATADOG", "API_KEY", "", CaminhoIni());
   TLog::SalvarLog(std::runtime_error("sem chave"));
