@@ -38,26 +38,9 @@ std::string Primeiros(const std::string& texto, size_t n) {
   return texto;
 }
 
-// A value as one line of the file: control characters (C0, DEL and the
-// UTF-8 C1 range) become blanks, so no value can end its line and start a
-// record of its own.
-std::string SemControles(const std::string& valor) {
-  std::string saida;
-  saida.reserve(valor.size());
-  for (size_t i = 0; i < valor.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(valor[i]);
-    if (c < 0x20 || c == 0x7F) {
-      saida.push_back(' ');
-    } else if (c == 0xC2 && i + 1 < valor.size() && static_cast<unsigned char>(valor[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(valor[i + 1]) <= 0x9F) {
-      saida.push_back(' ');
-      ++i;
-    } else {
-      saida.push_back(valor[i]);
-    }
-  }
-  return saida;
-}
+// A value as one line of the file: control characters become blanks, so no
+// value can end its line and start a record of its own.
+std::string SemControles(const std::string& valor) { return ControlesEmBranco(valor); }
 
 std::string Linha(const std::string& chave, const std::string& valor) {
   return chave + " = " + SemControles(valor) + kQuebra;

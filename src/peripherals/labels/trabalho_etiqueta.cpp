@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/base/texto.h"
+
 namespace zandrino {
 namespace {
 
@@ -20,20 +22,8 @@ constexpr std::array<const char*, 8> kPosicoesObs = {"1183", "1050", "0916", "07
 // as do control characters (C0, DEL and the UTF-8 C1 range), which would
 // otherwise break the job's lines: the value can only ever be field data.
 std::string DadoSeguro(const std::string& valor) {
-  std::string saida;
-  saida.reserve(valor.size());
-  for (size_t i = 0; i < valor.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(valor[i]);
-    if (c < 0x20 || c == 0x7F || c == '~') {
-      saida.push_back(' ');
-    } else if (c == 0xC2 && i + 1 < valor.size() && static_cast<unsigned char>(valor[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(valor[i + 1]) <= 0x9F) {
-      saida.push_back(' ');
-      ++i;
-    } else {
-      saida.push_back(valor[i]);
-    }
-  }
+  std::string saida = ControlesEmBranco(valor);
+  std::replace(saida.begin(), saida.end(), '~', ' ');
   return saida;
 }
 
