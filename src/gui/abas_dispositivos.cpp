@@ -21,8 +21,10 @@
 #include "gui/pagina.h"
 #include "host/core/programa.h"
 #include "host/log/log.h"
+#include "host/settings/endereco_servidor.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
+#include "platform/base/erro.h"
 #include "platform/ecf/componente_ecf.h"
 #include "platform/printing/impressoras.h"
 #include "platform/serial/nome_porta_serial.h"
@@ -367,6 +369,10 @@ void JanelaPrincipal::SalvarEPC() {
   const std::string ini = CaminhoIni();
   QString ip = edtIpApiEPC_->text();
   ip.remove(':');
+  // Only what makes a plain host:port is saved; the bridge refuses anything else.
+  const std::string endereco = S(ip) + ":" + S(edtPortaEPC_->text());
+  if (!EnderecoHostPortaValido(endereco))
+    throw EZandrino("Endereço da API EPC inválido: \"" + endereco + "\". Informe só o IP (ou nome) e a porta.");
   GravarIni("EPC", "IPEPC", S(ip), ini);
   GravarIni("EPC", "PortaEPC", S(edtPortaEPC_->text()), ini);
 }

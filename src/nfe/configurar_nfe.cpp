@@ -46,13 +46,24 @@ std::optional<std::string> SenhaCertificado(const std::string& arquivo) {
 
 nfe::CertificadoA1 ProcurarCertificado(const std::string& esperado, bool primeiro) {
   std::optional<nfe::CertificadoA1> achado;
-  for (auto& certificado : CertificadosInstalados()) {
+  std::vector<nfe::CertificadoFechado> fechados;
+  for (auto& certificado : CertificadosInstalados(&fechados)) {
     if (!nfe::SujeitoCorresponde(certificado.sujeito, esperado)) continue;
     achado = std::move(certificado);
     if (primeiro) break;
   }
-  if (!achado) throw EZandrino("Certificado não encontrado!!\n" + esperado);
-  return *achado;
+  if (achado) return *achado;
+  // A file its password did not open may hold the certificate: saying "not
+  // found" would send the shop looking for a certificate that is installed.
+  // The message names the files, never a password.
+  if (!fechados.empty()) {
+    std::string linhas;
+    for (const auto& fechado : fechados)
+      linhas += fechado.semSenha ? "\nSem senha em CERTIFICADOS para o arquivo " + fechado.arquivo
+                                 : "\nA senha em CERTIFICADOS não abre o arquivo " + fechado.arquivo;
+    throw EZandrino("Certificado não aberto: " + esperado + linhas);
+  }
+  throw EZandrino("Certificado não encontrado!!\n" + esperado);
 }
 
 // Settings common to both routines.
@@ -148,7 +159,7 @@ std::optional<std::string> LerSenhaCertificado(const std::string& arquivo) {
   return valor;
 }
 
-std::vector<nfe::CertificadoA1> CertificadosInstalados() {
+std::vector<nfe::CertificadoA1> CertificadosInstalados(std::vector<nfe::CertificadoFechado>* fechados) {
   return nfe::ListarCertificados(
       PastaCertificados(),
       [](const std::string& arquivo) -> std::optional<std::string> {
@@ -159,7 +170,7 @@ std::vector<nfe::CertificadoA1> CertificadosInstalados() {
           return std::nullopt;
         }
       },
-      [](const std::string& linha) { TLog::SalvarLogTexto(linha); });
+      [](const std::string& linha) { TLog::SalvarLogTexto(linha); }, fechados);
 }
 
 nfe::ConfiguracaoNfe ConfigurarNFe(TTipoTransmissao tipo, const TEmpresa& empresa, bool cce) {

@@ -25,9 +25,10 @@ nfe::ConfiguracaoNfe ConfigurarNFeNFCe(const std::string& empresa, const std::st
 
 // The certificate store: certificados/ in the program folder, each file's
 // password in section CERTIFICADOS of the settings file (key = file name),
-// scrambled at its first read. Files that cannot be opened are logged and skipped.
+// scrambled at its first read. Files that cannot be opened are logged and
+// skipped; those whose password is missing or refused are also listed in `fechados`.
 std::string PastaCertificados();
-std::vector<nfe::CertificadoA1> CertificadosInstalados();
+std::vector<nfe::CertificadoA1> CertificadosInstalados(std::vector<nfe::CertificadoFechado>* fechados = nullptr);
 // The password of one store file as the settings hold it (plain or
 // scrambled), without writing anything back; none when the file has no
 // entry. Raises EZandrino when a scrambled value cannot be decoded.

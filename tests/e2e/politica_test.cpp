@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "servico_teste.h"
 
 namespace zandrino::teste {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kCredenciais = "Basic cXVlbG1hcjp0b2JydXZh";  // quelmar:tobruva
 constexpr const char* kErradas = "Basic cXVlbG1hcjplcnJhZGE=";      // quelmar:errada
@@ -181,6 +184,75 @@ TEST_F(PoliticaTest, AccessLogCutsBodiesMasksSecretsAndEscapesControls) {
   EXPECT_NE(linha.find("agente\\tfim"), std::string::npos) << linha;
   for (const char* segredo : {"cXVlbG1hcjp0b2JydXZh", "tk-secreto", "s3gr3d0-json", "\x1b"})
     EXPECT_EQ(log.find(segredo), std::string::npos) << segredo;
+}
+
+// Nothing the service writes (its files, its output, the error entries it
+// sends out) holds a secret of a request: masked by field name at any depth
+// of a JSON body or of JSON inside a query value, and every decoded secret
+// masked in each of its encodings.
+TEST(PoliticaSegredosTest, NothingTheServiceWritesHoldsASecret) {
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  servico.GravarIni("LOG", "CamposSecretos", "signAc; outroSegredo");
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+  const std::string ativacao = "ATIV-SEGREDO-77", assinatura = "SIGN-SEGREDO-88", csrt = "CSRT-SEGREDO-99",
+                    csc = "CSC-SEGREDO-66";
+  // Base64 holding "+" and "/": in a query "+" is a blank, %2B a plus.
+  const std::string credencialA = "Zm9vYmFy", credencialB = "c2VncmVkby1iYXNlNjQ/eA==";
+  const std::string empresa = "%7B%22emp_pat%22%3A%22..%2Fx%22%2C%22emp_csrt_id%22%3A%221%22%2C%22outro%22%3A%7B"
+                              "%22emp_csrt%22%3A%22" + csrt + "%22%7D%7D";
+  struct Pedido {
+    const char* nome;
+    std::string metodo, caminho, corpo;
+  };
+  const Pedido pedidos[] = {
+      {"SAT activation code and a declared secret in a CF-e settings body", "POST",
+       "/cfe/cfe?EMPRESA=..%2Fx&marca=segredos",
+       R"({"codigoAtivacao":")" + ativacao + R"(","signAc":")" + assinatura + R"(","natureza":"venda"})"},
+      {"SAT activation code in a CF-e query", "POST",
+       "/cfe/cfe?EMPRESA=..%2Fx&codigoDeAtivacao=" + ativacao + "&marca=segredos", "{}"},
+      {"emp_csrt inside the JSON of a query value, nested", "POST",
+       "/nfe/gerar?EMPRESA=" + empresa + "&marca=segredos", "{}"},
+      {"CSC in a form body", "POST", "/cfe/cfe?EMPRESA=..%2Fx&marca=segredos",
+       "JSON=x&CSC=" + csc + "&idCSC=1"},
+      {"authorization query value whose Base64 holds + and /", "POST",
+       "/cfe/cfe?EMPRESA=..%2Fx&authorization=" + credencialA + "+" + "c2VncmVkby1iYXNlNjQ%2FeA%3D%3D" +
+           "&eco=" + credencialA + "%20c2VncmVkby1iYXNlNjQ%2feA%3d%3d&marca=segredos",
+       R"({"eco":")" + credencialA + " " + credencialB + R"("})"},
+  };
+  // Sent as raw bytes: a client library would rewrite the "+" of the query.
+  for (const auto& pedido : pedidos) {
+    SCOPED_TRACE(pedido.nome);
+    const std::string resposta = PedidoBruto(
+        "127.0.0.1", servico.PortaServico(),
+        pedido.metodo + " " + pedido.caminho + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + kCredenciais +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(pedido.corpo.size()) +
+            "\r\nConnection: close\r\n\r\n" + pedido.corpo);
+    EXPECT_EQ(StatusDe(resposta), 400) << resposta.substr(0, 300);
+  }
+  // Both logs are written from their own threads: wait for the last request's lines.
+  ASSERT_TRUE(Aguardar([&] { return servico.ChamadasSimulador("/v1/input").find("eco") != std::string::npos; }, 15000));
+  ASSERT_TRUE(Aguardar([&] {
+    for (const auto& e : fs::recursive_directory_iterator(servico.Pasta() + "/log_zandrino"))
+      if (LerTexto(e.path().string()).find("eco=") != std::string::npos) return true;
+    return false;
+  }, 15000));
+  const std::string segredos[] = {ativacao, assinatura, csrt, csc, credencialA, "c2VncmVkby1iYXNlNjQ",
+                                  "c2VncmVkby1iYXNlNjQ%2F", "c2VncmVkby1iYXNlNjQ%2f"};
+  bool viuLogAcesso = false;
+  for (const auto& entrada : fs::recursive_directory_iterator(servico.Pasta())) {
+    if (!entrada.is_regular_file() || entrada.path().filename() == "zandrino.ini") continue;
+    const std::string texto = LerTexto(entrada.path().string());
+    viuLogAcesso = viuLogAcesso || texto.find("marca=segredos") != std::string::npos;
+    for (const auto& segredo : segredos) EXPECT_EQ(texto.find(segredo), std::string::npos) << entrada.path() << ": " << segredo;
+  }
+  EXPECT_TRUE(viuLogAcesso);
+  const std::string enviados = servico.ChamadasSimulador("");
+  EXPECT_NE(enviados.find("emp_csrt_id"), std::string::npos) << "the error entries were read";
+  for (const auto& segredo : segredos) {
+    EXPECT_EQ(enviados.find(segredo), std::string::npos) << "error entries: " << segredo;
+    EXPECT_EQ(servico.SaidaServico().find(segredo), std::string::npos) << "output: " << segredo;
+  }
 }
 
 TEST(PoliticaAutenticacaoTest, BadBase64IsAPlain401) {

@@ -15,13 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records "arg:<value>" per argument and, in the safe form ("-" third), the
-// first line of standard input as "stdin:<value>"; the record appears whole.
+// Records "arg:<value>" per argument and, in the safe form (a "-" among the
+// arguments), the first line of standard input as "stdin:<value>"; the
+// record appears whole.
 constexpr const char* kProgramaSubstituto =
     "#!/bin/sh\n"
     "saida=\"$(dirname \"$0\")/chamada-$(basename \"$0\").txt\"\n"
-    "{ for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; done\n"
-    "  if [ \"$3\" = \"-\" ]; then IFS= read -r senha; printf 'stdin:%s\\n' \"$senha\"; fi\n"
+    "{ ler=; for a in \"$@\"; do printf 'arg:%s\\n' \"$a\"; [ \"$a\" = \"-\" ] && ler=1; done\n"
+    "  if [ -n \"$ler\" ]; then IFS= read -r senha; printf 'stdin:%s\\n' \"$senha\"; fi\n"
     "} > \"$saida.tmp\" && mv \"$saida.tmp\" \"$saida\"\n";
 
 const std::string kSemTela =
@@ -97,9 +98,9 @@ TEST_F(ConsultasNavegadorTest, AcpStartsPardeloWithThePasswordOnStandardInput) {
   EXPECT_EQ(resposta->status, 200) << resposta->body;
   EXPECT_EQ(resposta->body, "");
   const std::string pasta = Home() + "/Anexos/Entidade_Serasa/42";
-  EXPECT_EQ(Chamada("pardelo"), (std::vector<std::string>{"arg:12345678000190", "arg:acp-user", "arg:-",
-                                                           "arg:" + pasta, "arg:--portal=http://127.0.0.1:9",
-                                                           "stdin:p'\"\\ </script> x"}));
+  EXPECT_EQ(Chamada("pardelo"), (std::vector<std::string>{"arg:--portal=http://127.0.0.1:9", "arg:--",
+                                                           "arg:12345678000190", "arg:acp-user", "arg:-",
+                                                           "arg:" + pasta, "stdin:p'\"\\ </script> x"}));
   EXPECT_TRUE(fs::is_directory(pasta));
 }
 
@@ -127,6 +128,16 @@ TEST_F(ConsultasNavegadorTest, ValuesThatWouldBreakTheCommandLineAreRefusedBefor
        "O documento não pode conter espaços nem aspas"},
       {"SiteNet document with an apostrophe", "/serasa/consultasitenet", "orvalde2_0", "123'456", "42",
        "O documento não pode conter espaços nem aspas"},
+      {"ACP document that is an option", "/serasa/consultaboavistaacp", "pardelo", "--portal=http://attacker", "42",
+       "O documento não é um CPF nem um CNPJ: \"--portal=http://attacker\"."},
+      {"SiteNet document that is an option", "/serasa/consultasitenet", "orvalde2_0", "--portal=http://attacker",
+       "42", "O documento não é um CPF nem um CNPJ"},
+      {"Tarsilo document that is an option", "/serasa/consultaboavista", "tarsilo", "-h", "42",
+       "O documento não é um CPF nem um CNPJ"},
+      {"Orvalde document that is an option", "/serasa/consultasitenet", "orvalde", "--x=1", "42",
+       "O documento não é um CPF nem um CNPJ"},
+      {"document with letters where a CPF has digits", "/serasa/consultaboavistaacp", "pardelo", "123.ABC.789-09",
+       "42", "O documento não é um CPF nem um CNPJ"},
       {"entity number leaving the folder", "/serasa/consultaboavistaacp", "pardelo", "123", "../../x",
        "Número da entidade inválido para a pasta de anexos"},
       {"entity number with a blank", "/serasa/consultasitenet", "orvalde2_0", "123", "4 2",
@@ -138,6 +149,8 @@ TEST_F(ConsultasNavegadorTest, ValuesThatWouldBreakTheCommandLineAreRefusedBefor
     Instalar(caso.programa);
     servico_->GravarIni("BOAVISTA_ACP", "USUARIO", "u");
     servico_->GravarIni("INTEGRACAOSITENET", "USUARIO", "u");
+    servico_->GravarIni("INTEGRACAOBOAVISTA", "USUARIO", "u");
+    servico_->GravarIni("INTEGRACAOBOAVISTA", "SENHA", "s");
     auto resposta = Post(caso.rota, Corpo(caso.documento, caso.numero));
     ASSERT_TRUE(resposta);
     EXPECT_EQ(resposta->status, 400);
@@ -145,6 +158,25 @@ TEST_F(ConsultasNavegadorTest, ValuesThatWouldBreakTheCommandLineAreRefusedBefor
     EXPECT_FALSE(fs::exists(Home() + "/Anexos"));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(fs::exists(Home() + "/chamada-" + std::string(caso.programa) + ".txt"));
+  }
+}
+
+// A CPF or CNPJ in any of its written forms still reaches the companion,
+// after the "--" that ends its options.
+TEST_F(ConsultasNavegadorTest, DocumentsInTheirWrittenFormsStillStartTheCompanion) {
+  for (const std::string documento :
+       {"12345678000190", "12.345.678/0001-90", "123.456.789-09", "12345678909", "12ABC34501DE35", "12.ABC.345/01DE-35"}) {
+    SCOPED_TRACE(documento);
+    Limpar();
+    Instalar("pardelo");
+    servico_->GravarIni("BOAVISTA_ACP", "USUARIO", "u");
+    auto resposta = Post("/serasa/consultaboavistaacp", Corpo(documento));
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->status, 200) << resposta->body;
+    auto chamada = Chamada("pardelo");
+    ASSERT_GE(chamada.size(), 2u);
+    EXPECT_EQ(chamada[0], "arg:--");
+    EXPECT_EQ(chamada[1], "arg:" + documento);
   }
 }
 
@@ -170,7 +202,7 @@ TEST_F(ConsultasNavegadorTest, SiteNetTakesTheCompanysLogInOrTheSharedOne) {
     ASSERT_TRUE(resposta);
     EXPECT_EQ(resposta->status, 200) << resposta->body;
     EXPECT_EQ(Chamada("orvalde2_0"),
-              (std::vector<std::string>{"arg:12345678000190", "arg:" + caso.esperadoUsuario, "arg:-",
+              (std::vector<std::string>{"arg:--", "arg:12345678000190", "arg:" + caso.esperadoUsuario, "arg:-",
                                         "arg:" + Home() + "/Anexos/Entidade_Serasa/9",
                                         "stdin:" + caso.esperadoSenha}));
   }

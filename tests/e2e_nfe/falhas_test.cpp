@@ -12,6 +12,7 @@ namespace zandrino::teste {
 namespace {
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 httplib::Result EmitirNfce(AmbienteNfe& ambiente, const std::string& xml) {
   json corpo = {{"lote_nfce", "1"}, {"xML", xml}};
@@ -114,7 +115,8 @@ TEST(FalhasNfe, Certificados) {
   ambiente.InstalarCertificado(std::string(NFE_REFERENCIA) + "/certs/expired_certificate.pfx", "velho.pfx",
                                "associacao");
   // A wrong password and a file that is not PKCS#12 are skipped, not a crash.
-  ambiente.InstalarCertificado(std::string(NFE_REFERENCIA) + "/certs/expired_certificate.pfx", "errado.pfx", "x");
+  ambiente.InstalarCertificado(std::string(NFE_REFERENCIA) + "/certs/expired_certificate.pfx", "errado.pfx",
+                               "Senha-Errada-777");
   { std::ofstream(ambiente.servico.Pasta() + "/certificados/lixo.p12") << "not a certificate"; }
   ambiente.servico.GravarIni("CERTIFICADOS", "lixo.p12", "x");
   ambiente.IniciarServico();
@@ -155,11 +157,29 @@ TEST(FalhasNfe, Certificados) {
   r = ambiente.Post("/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce("PR", velho)}}), corpo.dump());
   EXPECT_EQ(r->body.rfind("Falha na comunicação com a SEFAZ", 0), 0u) << r->body;
   EXPECT_NE(LerTexto(ambiente.pastaXml + "/" + chave + "-nfe.xml").find("</Signature>"), std::string::npos);
-  // The name at another place of the subject does not match; nothing at all neither.
+  // While a file stays shut by its password, the certificate looked for may
+  // be in it: the answer names that file, never the password.
+  for (const std::string& nome : {std::string("Certificado PJ A1"), std::string("NINGUEM")}) {
+    r = GerarNfe(ambiente, nome);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(r->body, "Certificado não aberto: " + nome + "\nA senha em CERTIFICADOS não abre o arquivo errado.pfx");
+  }
+  auto nfceFechada = ambiente.Post(
+      "/nfce/emitir" + Consulta({{"EMPRESA", AmbienteNfe::EmpresaNfce("PR", "NINGUEM")}}),
+      json({{"lote_nfce", "1"}, {"xML", NotaNfce("41", "55554445")}}).dump());
+  EXPECT_EQ(nfceFechada->body, "Certificado não aberto: NINGUEM\nA senha em CERTIFICADOS não abre o arquivo errado.pfx");
+  // Once every file opens, the name at another place of the subject does not
+  // match, and nothing at all neither: not found.
+  fs::remove(ambiente.servico.Pasta() + "/certificados/errado.pfx");
   for (const std::string& nome : {std::string("Certificado PJ A1"), std::string("NINGUEM")}) {
     r = GerarNfe(ambiente, nome);
     EXPECT_EQ(r->body, "Certificado não encontrado!!\n" + nome);
   }
+  // The password is nowhere in what the service wrote (the settings file holds it scrambled).
+  EXPECT_EQ(ambiente.servico.SaidaServico().find("Senha-Errada-777"), std::string::npos);
+  for (const auto& item : fs::recursive_directory_iterator(ambiente.servico.Pasta()))
+    if (item.is_regular_file())
+      EXPECT_EQ(LerTexto(item.path().string()).find("Senha-Errada-777"), std::string::npos) << item.path();
 }
 
 // The note and the certificate's authentication travel only over TLS: an

@@ -124,7 +124,9 @@ TEST_F(ArquivoTest, PrintedReportGoesToItsPrinterAsAJobAndLeavesTheDefaultAlone)
   EXPECT_TRUE(Copias().empty()) << "the temporary copy is deleted";
 }
 
-TEST_F(ArquivoTest, SwitchesDecideTheAnswerAndWhetherTheCopyStays) {
+// The switches decide the answer; no copy outlives its request, since CUPS
+// holds its own once the job is accepted (and without a printer none is made).
+TEST_F(ArquivoTest, SwitchesDecideTheAnswerAndNoCopyStays) {
   struct Caso {
     const char* nome;
     const char* relatorio;
@@ -132,15 +134,14 @@ TEST_F(ArquivoTest, SwitchesDecideTheAnswerAndWhetherTheCopyStays) {
     const char* adobeKiller;
     const char* resposta;
     bool imprime;
-    bool copiaFica;
   };
   const Caso casos[] = {
-      {"report without a printer", "SEMIMPRESSORA", "", "", "", false, true},
-      {"printer check on", "VENDAS", "ALOK", "", "", true, true},
-      {"printer check with another value", "VENDAS", "alok", "", "true", true, false},
-      {"keep reader, report NFCE", "NFCE", "", "S", "true", true, true},
-      {"keep reader, report nfce in another case", "nfce", "", "S", "true", true, false},
-      {"keep reader, another report", "VENDAS", "", "S", "true", true, false},
+      {"report without a printer", "SEMIMPRESSORA", "", "", "", false},
+      {"printer check on", "VENDAS", "ALOK", "", "", true},
+      {"printer check with another value", "VENDAS", "alok", "", "true", true},
+      {"keep reader, report NFCE", "NFCE", "", "S", "true", true},
+      {"keep reader, report nfce in another case", "nfce", "", "S", "true", true},
+      {"keep reader, another report", "VENDAS", "", "S", "true", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -154,14 +155,45 @@ TEST_F(ArquivoTest, SwitchesDecideTheAnswerAndWhetherTheCopyStays) {
     EXPECT_EQ(r->body, c.resposta);
     const auto trabalhos = NovosTrabalhos();
     ASSERT_EQ(trabalhos.size(), c.imprime ? 1u : 0u);
-    if (c.imprime) EXPECT_EQ(cups_->DocumentoTrabalho(trabalhos[0].id), pdf);
-    const auto copias = Copias();
-    ASSERT_EQ(copias.size(), c.copiaFica ? 1u : 0u);
-    if (c.copiaFica) {
-      EXPECT_EQ(LerTexto(copias[0]), pdf);
-      EXPECT_EQ(fs::path(copias[0]).filename().string().rfind(std::string("ArquivoPDF") + c.relatorio, 0), 0u);
+    if (c.imprime) {
+      EXPECT_EQ(cups_->DocumentoTrabalho(trabalhos[0].id), pdf);
+      EXPECT_EQ(trabalhos[0].titulo.rfind(std::string("ArquivoPDF") + c.relatorio, 0), 0u) << trabalhos[0].titulo;
+      EXPECT_TRUE(cups_->AguardarTrabalho(trabalhos[0].id).concluido) << cups_->LogServidor();
     }
+    EXPECT_TRUE(Copias().empty());
   }
+}
+
+// Copies a killed run left behind are bounded in number and bytes, the
+// oldest removed first; other files of the folder are not touched.
+TEST_F(ArquivoTest, LeftoverCopiesAreBoundedOldestFirst) {
+  fs::create_directories(PastaPdf());
+  const auto agora = fs::file_time_type::clock::now();
+  for (int i = 0; i < 20; ++i) {
+    const std::string caminho = PastaPdf() + "/ArquivoPDFVENDAS_1_" + std::to_string(i) + ".pdf";
+    std::ofstream(caminho) << "copia " << i;
+    fs::last_write_time(caminho, agora - std::chrono::minutes(60 - i));
+  }
+  { std::ofstream(PastaPdf() + "/anotacao.txt") << "da loja"; }
+  auto r = Imprimir("?RELATORIO=VENDAS", Base64(Pdf("limite")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "true");
+  // Room for the request's own copy within 16: the five oldest went.
+  auto copias = Copias();
+  std::sort(copias.begin(), copias.end());
+  EXPECT_EQ(copias.size(), 16u);  // 15 leftovers and the note
+  for (int i = 0; i < 20; ++i)
+    EXPECT_EQ(fs::exists(PastaPdf() + "/ArquivoPDFVENDAS_1_" + std::to_string(i) + ".pdf"), i >= 5) << i;
+  EXPECT_TRUE(fs::exists(PastaPdf() + "/anotacao.txt"));
+
+  // A large leftover newer than all: the bytes bound removes every leftover.
+  const std::string grande = PastaPdf() + "/ArquivoPDFVENDAS_1_99.pdf";
+  { std::ofstream(grande) << "x"; }
+  fs::resize_file(grande, 40u * 1024 * 1024);
+  r = Imprimir("?RELATORIO=VENDAS", Base64(Pdf("limite 2")));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body, "true");
+  EXPECT_EQ(Copias(), std::vector<std::string>{PastaPdf() + "/anotacao.txt"});
 }
 
 TEST_F(ArquivoTest, RefusedRequestsPrintNothing) {
@@ -172,17 +204,16 @@ TEST_F(ArquivoTest, RefusedRequestsPrintNothing) {
     std::string consulta;
     std::string corpo;
     const char* resposta;
-    bool escreveCopia;
   };
   const Caso casos[] = {
-      {"no RELATORIO", "", Base64(pdf), "Parametros em branco ou não informados: RELATORIO", false},
-      {"empty RELATORIO", "?RELATORIO=", Base64(pdf), "Parametros em branco ou não informados: RELATORIO", false},
-      {"body not Base64", "?RELATORIO=VENDAS", "isto não é base64!", "false", false},
-      {"Base64 with a broken escape", "?RELATORIO=VENDAS", "JVBER%2", "false", false},
-      {"empty body", "?RELATORIO=VENDAS", "", "false", false},
-      {"Base64 of a text, not a PDF", "?RELATORIO=VENDAS", Base64("relatório em texto\n%%EOF"), "false", false},
-      {"PDF cut in the middle", "?RELATORIO=VENDAS", Base64(cortado), "false", false},
-      {"printer CUPS does not know", "?RELATORIO=SUMIDA", Base64(pdf), "false", true},
+      {"no RELATORIO", "", Base64(pdf), "Parametros em branco ou não informados: RELATORIO"},
+      {"empty RELATORIO", "?RELATORIO=", Base64(pdf), "Parametros em branco ou não informados: RELATORIO"},
+      {"body not Base64", "?RELATORIO=VENDAS", "isto não é base64!", "false"},
+      {"Base64 with a broken escape", "?RELATORIO=VENDAS", "JVBER%2", "false"},
+      {"empty body", "?RELATORIO=VENDAS", "", "false"},
+      {"Base64 of a text, not a PDF", "?RELATORIO=VENDAS", Base64("relatório em texto\n%%EOF"), "false"},
+      {"PDF cut in the middle", "?RELATORIO=VENDAS", Base64(cortado), "false"},
+      {"printer CUPS does not know: the failed job's copy goes too", "?RELATORIO=SUMIDA", Base64(pdf), "false"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -192,7 +223,7 @@ TEST_F(ArquivoTest, RefusedRequestsPrintNothing) {
     EXPECT_EQ(r->status, 400);
     EXPECT_EQ(r->body, c.resposta);
     EXPECT_TRUE(NovosTrabalhos().empty());
-    EXPECT_EQ(Copias().size(), c.escreveCopia ? 1u : 0u);
+    EXPECT_TRUE(Copias().empty());
   }
   // A failure after the parameter check is logged with the request and its reason.
   EXPECT_TRUE(Aguardar([&] {
@@ -201,7 +232,6 @@ TEST_F(ArquivoTest, RefusedRequestsPrintNothing) {
 }
 
 TEST_F(ArquivoTest, SimultaneousReportsKeepTheirOwnCopies) {
-  servico_->GravarIni("ADOBE_READER", "parangole", "ALOK");  // keeps every copy for the check
   std::vector<std::string> pdfs;
   for (int i = 0; i < 4; ++i) pdfs.push_back(Pdf("relatório " + std::to_string(i)));
   std::vector<std::future<httplib::Result>> pedidos;
@@ -212,12 +242,12 @@ TEST_F(ArquivoTest, SimultaneousReportsKeepTheirOwnCopies) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200);
   }
-  std::multiset<std::string> impressos, copias;
+  // Each job printed its own request's PDF, and no copy outlived its request.
+  std::multiset<std::string> impressos;
   for (const auto& t : NovosTrabalhos()) impressos.insert(cups_->DocumentoTrabalho(t.id));
-  for (const auto& c : Copias()) copias.insert(LerTexto(c));
   const std::multiset<std::string> esperado(pdfs.begin(), pdfs.end());
   EXPECT_EQ(impressos, esperado);
-  EXPECT_EQ(copias, esperado);
+  EXPECT_TRUE(Copias().empty());
 }
 
 TEST_F(ArquivoTest, ReaderProgramWhenSetIsStartedWithArguments) {

@@ -144,6 +144,44 @@ TEST_F(EpcTest, ServiceFailuresAreAnswered400WithTheirMessage) {
   }
 }
 
+// EPC/IPEPC and PortaEPC must make a plain host:port, as API_WEB/servidor
+// must: anything else is refused before a command leaves, and nothing
+// reaches the service.
+TEST_F(EpcTest, AnAddressThatIsNotHostAndPortIsRefused) {
+  const std::string porta = std::to_string(rfid_->Porta());
+  struct Caso {
+    const char* nome;
+    std::string ip, porta;
+  };
+  const Caso casos[] = {
+      {"a path and a fragment in the host", "127.0.0.1:" + porta + "/desvio#", "1"},
+      {"a query in the port", "127.0.0.1", porta + "/desvio?x="},
+      {"a user part", "outro@127.0.0.1", porta},
+      {"a scheme", "http://127.0.0.1", porta},
+      {"no port", "127.0.0.1", ""},
+      {"port out of range", "127.0.0.1", "70000"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    servico_->GravarIni("EPC", "IPEPC", c.ip);
+    servico_->GravarIni("EPC", "PortaEPC", c.porta);
+    auto r = Chamar("GET", "retorna", "1");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(r->body.rfind("Endereço do serviço RFID inválido em EPC/IPEPC e PortaEPC: \"", 0), 0u) << r->body;
+  }
+  EXPECT_TRUE(rfid_->Chamadas().empty());
+  // A host name, and the address that was refused set right, work again.
+  for (const std::string ip : {"localhost", "127.0.0.1"}) {
+    servico_->GravarIni("EPC", "IPEPC", ip);
+    servico_->GravarIni("EPC", "PortaEPC", porta);
+    auto r = Chamar("DELETE", "limpa", "1");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << ip << ": " << r->body;
+  }
+  EXPECT_EQ(rfid_->Chamadas().size(), 2u);
+}
+
 TEST_F(EpcTest, ServiceThatNeverAnswersOrIsNotThereIs400) {
   rfid_->DefinirModo(sim::ModoRfid::Mudo);
   auto r = Chamar("POST", "inicia", "2");

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "servico_teste.h"
 #include "simulador_serial.h"
 
@@ -20,6 +22,15 @@ std::string Dados(const std::string& nome) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// The few accented letters the fixtures use, as the printer's code page has them.
+std::string ParaWindows1252Teste(std::string texto) {
+  for (const auto& [de, por] : {std::pair<const char*, const char*>{"Ã", "\xC3"}, {"À", "\xC0"}}) {
+    for (auto onde = texto.find(de); onde != std::string::npos; onde = texto.find(de))
+      texto.replace(onde, std::string(de).size(), por);
+  }
+  return texto;
 }
 
 class EtiquetaTest : public testing::Test {
@@ -76,6 +87,38 @@ TEST_F(EtiquetaTest, JobIsWrittenAndReachesThePrinterByteForByte) {
   EXPECT_EQ(r->status, 200);
   ASSERT_TRUE(Recebeu(esperado.size() + reimpressao.size()));
   EXPECT_EQ(impressora_->Recebido(), esperado + reimpressao);
+}
+
+// Values holding line breaks and the printer's command prefix reach the
+// printer only as field data: the job is the captured one with blanks where
+// "~" and the control characters stood, and no command of their own.
+TEST_F(EtiquetaTest, CommandsInValuesReachThePrinterAsFieldDataOnly) {
+  auto pedido = nlohmann::json::parse(Dados("pedido.json"));
+  pedido["descricao"] = "CAMISA\r\n~XZ~\r\nSOCIAL";
+  pedido["etiquetas"][0]["composicoes"][0] = "100% ALGODÃO~ZZ0500~";
+  pedido["composicoes"]["obs"][1] = "LAVAR\x7f" "À MÃO\t";
+  std::string esperado = Dados("trabalho_tamanhos.pcl");
+  auto trocar = [&](const std::string& de, const std::string& por, int vezes) {
+    for (int i = 0; i < vezes; ++i) {
+      const auto onde = esperado.find(de);
+      ASSERT_NE(onde, std::string::npos) << de;
+      esperado.replace(onde, de.size(), por);
+    }
+  };
+  trocar("~DCAMISA SOCIAL\r\n", "~DCAMISA   XZ   SOCIAL\r\n", 1);
+  trocar("~DCAMISA SOCIAL ", "~DCAMISA   XZ   SOCIAL ", 3);
+  trocar(ParaWindows1252Teste("~D100% ALGODÃO\r\n~DFORRO"), ParaWindows1252Teste("~D100% ALGODÃO ZZ0500 \r\n~DFORRO"), 1);
+  // The note is on every item; DEL and the tab became blanks.
+  trocar(ParaWindows1252Teste("~DLAVAR À MÃO\r\n"), ParaWindows1252Teste("~DLAVAR À MÃO \r\n"), 3);
+  auto r = Imprimir(pedido.dump());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200) << r->body;
+  ASSERT_TRUE(Recebeu(esperado.size()));
+  const std::string recebido = impressora_->Recebido();
+  EXPECT_EQ(recebido, esperado);
+  // Every line is one of the job's own: a command, never a value's remainder.
+  std::istringstream linhas(recebido);
+  for (std::string linha; std::getline(linhas, linha);) EXPECT_EQ(linha.rfind("~", 0), 0u) << linha;
 }
 
 TEST_F(EtiquetaTest, ConcurrentJobsBothReachThePrinterWhole) {

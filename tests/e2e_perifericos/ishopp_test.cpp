@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <regex>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -237,6 +239,96 @@ TEST_F(IshoppTest, OverlappingQueriesEachGetTheirOwnAnswer) {
   EXPECT_EQ(primeira.get().value("restrCompra", ""), "Sem restrição");
   EXPECT_EQ(segunda.get().value("restrCompra", ""), "Restrição: cheque devolvido");
   EXPECT_EQ(terceira.get().value("codErro", ""), "01");
+}
+
+// A value holding line breaks stays on its own line (breaks and other
+// control characters become blanks), so it cannot add records of its own.
+TEST_F(IshoppTest, LineBreaksInValuesNeverAddRecords) {
+  struct Caso {
+    const char* nome;
+    const char* verbo;
+    const char* caminho;
+    std::function<void(nlohmann::json&)> mudar;
+    const char* registro;  // the record the hostile value lands in, whole
+  };
+  const Caso casos[] = {
+      {"representative on a sale", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["nomeRep"] = "JOAO\r\n06-00 = 1\r\n00-00 = EXCLUSAO"; },
+       "02-00 = JOAO  06-00 = 1  00-00 = EXCLUSAO\r\n"},
+      {"drawer's name with a tab, DEL and a C1 control", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["condicao"][0]["nmSacado"] = "Ma\tri\x7f" "a\xc2\x85\n10-00 = 9"; },
+       "09-01 = 237018000000123450000880000123456Ma ri a  10-00 = 9                      1112223339610032026\r\n"},
+      {"integration number on a removal", "DELETE", "/ishopp/exclusaovenda",
+       [](nlohmann::json& v) { v["nr_Integracao"] = "77\n00-00 = VENDA\r"; }, "02-00 = -77 00-00 = VENDA \r\n"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    auto venda = nlohmann::json::parse(Dados("venda_centavos.json"));
+    c.mudar(venda);
+    auto r = Chamar(c.verbo, c.caminho, venda.dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << r->body;
+    const std::string env = Arquivo("ISHOPP.ENV");
+    EXPECT_NE(env.find(c.registro), std::string::npos) << env;
+    // Every line is a record of its own: "GG-II = ", ended by CR LF.
+    std::size_t linhas = 0;
+    for (std::size_t inicio = 0; inicio < env.size(); ++linhas) {
+      const std::size_t fim = env.find("\r\n", inicio);
+      ASSERT_NE(fim, std::string::npos) << env;
+      const std::string linha = env.substr(inicio, fim - inicio);
+      EXPECT_TRUE(std::regex_search(linha, std::regex("^[0-9]{2}-[0-9]{2} = "))) << linha;
+      EXPECT_EQ(linha.find_first_of("\r\n"), std::string::npos) << linha;
+      inicio = fim + 2;
+    }
+    EXPECT_EQ(linhas, std::string(c.verbo) == "POST" ? 10u : 5u) << env;
+    EXPECT_EQ(env.find("EXCLUSAO\r\n00-00"), std::string::npos);
+  }
+}
+
+// A value no field of the file allows is refused, naming the field, and
+// nothing is written or started.
+TEST_F(IshoppTest, ValuesNoFieldAllowsAreRefused) {
+  struct Caso {
+    const char* nome;
+    const char* verbo;
+    const char* caminho;
+    std::function<void(nlohmann::json&)> mudar;
+    const char* mensagem;
+  };
+  const Caso casos[] = {
+      {"CNPJ with a line of its own", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["cNPJ"] = "123\r\n00-00 = EXCLUSAO"; },
+       "Documento inválido para o iShopp (cNPJ): \"123  00-00 = EXCLUSAO\""},
+      {"CNPJ with letters on a removal", "DELETE", "/ishopp/exclusaovenda",
+       [](nlohmann::json& v) { v["cNPJ"] = "ABC"; }, "Documento inválido para o iShopp (cNPJ): \"ABC\""},
+      {"drawer's CPF with letters", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["condicao"][0]["cPFSacado"] = "111.222.333-9X"; },
+       "Documento inválido para o iShopp (cPFSacado)"},
+      {"cheque account with a line break", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["condicao"][0]["nrConta"] = "1\r\n10-00 = 1"; },
+       "Valor inválido para o iShopp (nrConta)"},
+      {"cheque number with letters", "POST", "/ishopp/geravenda",
+       [](nlohmann::json& v) { v["condicao"][0]["numero_Ch"] = "AB12"; }, "Valor inválido para o iShopp (numero_Ch)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    fs::remove(pasta_ + "/ISHOPP.ENV");
+    auto venda = nlohmann::json::parse(Dados("venda_centavos.json"));
+    c.mudar(venda);
+    auto r = Chamar(c.verbo, c.caminho, venda.dump());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400);
+    EXPECT_EQ(r->body.rfind(c.mensagem, 0), 0u) << r->body;
+    EXPECT_FALSE(fs::exists(pasta_ + "/ISHOPP.ENV"));
+  }
+  auto r = Chamar("GET", "/ishopp/buscadados?CNPJ=1%0D%0A00-00%20%3D%20EXCLUSAO");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 400);
+  EXPECT_EQ(r->body.rfind("Documento inválido para o iShopp (CNPJ)", 0), 0u) << r->body;
+  EXPECT_FALSE(fs::exists(pasta_ + "/ISHOPP.ENV"));
+  // The alphanumeric CNPJ is a document.
+  EXPECT_EQ(Consulta("12.ABC.345/01DE-35").value("falha", ""), "");
+  EXPECT_NE(Arquivo("ISHOPP.ENV").find("01-00 = 12ABC34501DE35\r\n"), std::string::npos);
 }
 
 TEST_F(IshoppTest, SettingsAndBodyFailuresAreAnsweredWithAMessage) {

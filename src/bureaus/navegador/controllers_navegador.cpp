@@ -84,7 +84,7 @@ void TControllerBoaVistaACP::ConsultaBoaVistaACP(const TBoaVistaACP& consulta) {
     Operador().Informar("Atenção", "Consulta não configurada.");
     return;
   }
-  ValidarArgumentoConsulta(consulta.FCnpj, "O documento");
+  ValidarDocumentoConsulta(consulta.FCnpj);
   const std::string usuario = Ler("BOAVISTA_ACP", "USUARIO");
   ValidarArgumentoConsulta(usuario, "O usuário do portal");
   const std::string pasta = MontarPastaAnexos(PastaPrograma(), consulta.FNumero);
@@ -101,7 +101,7 @@ void TControllerBoaVista::ConsultaBoaVista(const TBoaVista& consulta) {
   if (!tarsilo.empty()) {
     // Tarsilo is an outside program whose command line carries the password;
     // it is started as it expects.
-    ValidarArgumentoConsulta(consulta.FCnpj, "O documento");
+    ValidarDocumentoConsulta(consulta.FCnpj);
     const std::string usuario = Ler("INTEGRACAOBOAVISTA", "USUARIO");
     const std::string senha = Ler("INTEGRACAOBOAVISTA", "SENHA");
     ValidarArgumentoConsulta(usuario, "O usuário do portal");
@@ -129,7 +129,7 @@ void TControllerBoaVista::ConsultaBoaVista(const TBoaVista& consulta) {
 void TControllerSiteNet::OrvaldeSitenet(const TSiteNet& consulta) {
   const std::string orvalde2 = LocalizarProgramaConsulta(kOrvalde2_0);
   if (!orvalde2.empty()) {
-    ValidarArgumentoConsulta(consulta.FCnpj, "O documento");
+    ValidarDocumentoConsulta(consulta.FCnpj);
     std::string usuario = Ler("INTEGRACAOSITENET" + FEmpresa, "USUARIO");
     std::string senha = Ler("INTEGRACAOSITENET" + FEmpresa, "SENHA");
     if (usuario.empty()) {
@@ -144,6 +144,7 @@ void TControllerSiteNet::OrvaldeSitenet(const TSiteNet& consulta) {
   const std::string orvalde = LocalizarProgramaConsulta(kOrvalde);
   if (!orvalde.empty()) {
     const std::string empresa = consulta.FEmpresaDao.Femp_pat.empty() ? FEmpresa : consulta.FEmpresaDao.Femp_pat;
+    ValidarDocumentoConsulta(consulta.FCnpj);
     IniciarProgramaExterno(orvalde, {consulta.FCnpj, empresa, consulta.FNumero},
                            {"O documento", "O código da empresa", "O número da entidade"});
     return;

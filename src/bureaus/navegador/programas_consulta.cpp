@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "host/core/programa.h"
 #include "platform/base/erro.h"
@@ -47,22 +48,43 @@ void ValidarArgumentoConsulta(const std::string& valor, const std::string& rotul
     throw EZandrino(rotulo + " não pode conter espaços nem aspas: \"" + valor + "\".");
 }
 
+void ValidarDocumentoConsulta(const std::string& documento) {
+  ValidarArgumentoConsulta(documento, "O documento");
+  // A CPF or a CNPJ, plain or punctuated; the CNPJ's first twelve places may
+  // be letters (the alphanumeric CNPJ of IN RFB 2.229/2024). Empty stays
+  // allowed: the companion then opens with an empty document field.
+  static const std::regex kDocumento(
+      "[0-9]{1,14}|[0-9]{3}\\.[0-9]{3}\\.[0-9]{3}-[0-9]{2}|[0-9A-Z]{12}[0-9]{2}|"
+      "[0-9A-Z]{2}\\.[0-9A-Z]{3}\\.[0-9A-Z]{3}/[0-9A-Z]{4}-[0-9]{2}");
+  if (!documento.empty() && !std::regex_match(documento, kDocumento))
+    throw EZandrino("O documento não é um CPF nem um CNPJ: \"" + documento + "\".");
+}
+
 void IniciarCompanheiro(const std::string& programa, const std::string& documento, const std::string& usuario,
                         const std::string& senha, const std::string& pasta, const std::string& portal) {
-  ValidarArgumentoConsulta(documento, "O documento");
+  ValidarDocumentoConsulta(documento);
   ValidarArgumentoConsulta(usuario, "O usuário do portal");
   ValidarArgumentoConsulta(pasta, "A pasta de anexos");
   if (senha.find_first_of("\r\n") != std::string::npos)
     throw EZandrino("A senha do portal não pode conter quebras de linha.");
-  std::vector<std::string> argumentos{documento, usuario, "-", pasta};
+  // Options first, then "--", then the positions: no value of the page or
+  // the settings can be read by the companion as an option.
+  std::vector<std::string> argumentos;
   if (!portal.empty()) argumentos.push_back("--portal=" + portal);
+  argumentos.insert(argumentos.end(), {"--", documento, usuario, "-", pasta});
   Iniciar(programa, argumentos, senha + "\n");
 }
 
 void IniciarProgramaExterno(const std::string& programa, const std::vector<std::string>& argumentos,
                             const std::vector<std::string>& rotulos) {
-  for (std::size_t i = 0; i < argumentos.size(); ++i)
-    ValidarArgumentoConsulta(argumentos[i], i < rotulos.size() ? rotulos[i] : "O argumento");
+  // An outside program's command line is its own, so no "--" can be added:
+  // a value that starts with "-" is refused instead, so it is never an option.
+  for (std::size_t i = 0; i < argumentos.size(); ++i) {
+    const std::string rotulo = i < rotulos.size() ? rotulos[i] : "O argumento";
+    ValidarArgumentoConsulta(argumentos[i], rotulo);
+    if (!argumentos[i].empty() && argumentos[i][0] == '-')
+      throw EZandrino(rotulo + " não pode começar com \"-\": \"" + argumentos[i] + "\".");
+  }
   Iniciar(programa, argumentos, std::nullopt);
 }
 

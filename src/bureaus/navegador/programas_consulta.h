@@ -19,14 +19,20 @@ std::string LocalizarProgramaConsulta(const std::string& nome);
 // a line break or a quote is not. `rotulo` names the value in the message.
 void ValidarArgumentoConsulta(const std::string& valor, const std::string& rotulo);
 
-// Starts one of our companions in the safe form: document, user, "-" and the
-// folder as arguments, the password on its standard input; `portal` (when
-// set) goes as --portal=. Not awaited. Raises EZandrino when it cannot start.
+// Refuses (EZandrino, answered 400) a customer document that is neither a
+// CPF nor a CNPJ, plain or punctuated; empty is allowed.
+void ValidarDocumentoConsulta(const std::string& documento);
+
+// Starts one of our companions in the safe form: `portal` (when set) as
+// --portal=, then "--", then document, user, "-" and the folder, the
+// password on its standard input. Not awaited. Raises EZandrino when it
+// cannot start.
 void IniciarCompanheiro(const std::string& programa, const std::string& documento, const std::string& usuario,
                         const std::string& senha, const std::string& pasta, const std::string& portal);
 
 // Starts an outside sibling program with its own arguments (checked as
-// above), not awaited. Raises EZandrino when it cannot start.
+// above, and none may start with "-"), not awaited. Raises EZandrino when it
+// cannot start.
 void IniciarProgramaExterno(const std::string& programa, const std::vector<std::string>& argumentos,
                             const std::vector<std::string>& rotulos);
 

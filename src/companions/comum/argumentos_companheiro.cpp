@@ -6,8 +6,13 @@ ArgumentosCompanheiro LerArgumentosCompanheiro(const std::vector<std::string>& a
   static const std::string kOpcaoPortal = "--portal=";
   ArgumentosCompanheiro lidos;
   std::vector<std::string> posicionais;
+  bool opcoesAcabaram = false;
   for (const std::string& argumento : argumentos) {
-    if (argumento.compare(0, kOpcaoPortal.size(), kOpcaoPortal) == 0)
+    // After "--" every argument is a position, even one that looks like an
+    // option: a document can never become --portal.
+    if (!opcoesAcabaram && argumento == "--")
+      opcoesAcabaram = true;
+    else if (!opcoesAcabaram && argumento.compare(0, kOpcaoPortal.size(), kOpcaoPortal) == 0)
       lidos.portal = argumento.substr(kOpcaoPortal.size());
     else
       posicionais.push_back(argumento);

@@ -9,7 +9,9 @@ namespace zandrino {
 // folder, in this order; a missing one is empty. A password given as "-" is
 // read from the first line of standard input instead, so it never shows in
 // the process list (the form the service itself uses). The option
-// "--portal=ADDRESS", anywhere, replaces the portal's default address.
+// "--portal=ADDRESS", anywhere before a "--", replaces the portal's default
+// address; after "--" every argument is a position (the service always puts
+// its options, then "--", then the positions).
 struct ArgumentosCompanheiro {
   std::string documento;
   std::string usuario;

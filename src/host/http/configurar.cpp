@@ -3,6 +3,7 @@
 #include "host/core/estado_processo.h"
 #include "host/core/programa.h"
 #include "host/http/middlewares.h"
+#include "host/log/mascara_segredos.h"
 #include "host/settings/settings.h"
 #include "platform/base/arquivo_atomico.h"
 
@@ -26,6 +27,19 @@ std::shared_ptr<LogAcesso> Configurar(ServidorHttp& servidor) {
   EstadoProcesso::Instancia().DefinirPortaServidor(LerPortaServidor());
   const std::string pastaLog = PastaPrograma() + "log_" + NomePrograma() + "/";
   CriarPasta(pastaLog);
+  // Field names the shop declares secret besides the built-in ones (for
+  // example "signAc"), separated by commas or semicolons.
+  std::vector<std::string> secretos;
+  std::string nome;
+  for (char c : LerIni("LOG", "CamposSecretos", CaminhoIni(), "") + ",") {
+    if (c == ',' || c == ';') {
+      secretos.push_back(nome);
+      nome.clear();
+    } else {
+      nome += c;
+    }
+  }
+  DefinirNomesSecretosAdicionais(secretos);
   auto log = std::make_shared<LogAcesso>(pastaLog);
   cadeia.Use(MiddlewareLogAcesso(log));
   cadeia.Use(MiddlewareErros());

@@ -36,6 +36,10 @@ std::string_view Linha(const Requisicao& requisicao, const Resposta& resposta) {
   linha += "\" \"Resposta: ";
   linha += EscaparControles(CorpoParaLog(conteudo));
   linha += '"';
+  // A secret of the query may also stand in the path, the body or the answer,
+  // in another encoding.
+  const auto segredos = SegredosDaConsulta(requisicao.consultaTexto);
+  if (!segredos.empty()) linha = SemSegredos(std::move(linha), segredos);
   return linha;
 }
 

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/log/log.h"
 #include "host/log/mascara_segredos.h"
@@ -31,8 +32,10 @@ std::string DescricaoRequisicao(const Requisicao& requisicao) {
   std::string texto = "Url: " + requisicao.caminho;
   // A client can send any number of parameters: they share the body's limit.
   size_t tamanhoConsulta = 0;
+  std::vector<std::string> segredos;
+  for (const auto& [chave, valor] : requisicao.consulta) SegredosDoValor(chave, valor, segredos);
   for (const auto& [chave, valor] : requisicao.consulta) {
-    std::string linha = chave + ": " + MascararSeSegredo(chave, valor);
+    std::string linha = chave + ": " + MascararValorDecodificado(chave, valor);
     tamanhoConsulta += linha.size();
     if (tamanhoConsulta > kLimiteCorpoLog) {
       texto += "\r\n[... parâmetros omitidos]";
@@ -42,6 +45,8 @@ std::string DescricaoRequisicao(const Requisicao& requisicao) {
   }
   if (requisicao.metodo != "GET") texto += "\r\nBody: " + CorpoParaLog(requisicao.corpo);
   texto += "\r\nMethod: " + requisicao.metodo;
+  // A secret of the query may stand elsewhere too (the body, another value).
+  texto = SemSegredos(std::move(texto), segredos);
   auto memoria = LerMemoria();
   texto += "\r\nMemória: " + std::to_string(memoria.totalMiB) + "; livre " +
            std::to_string(memoria.livreMiB);

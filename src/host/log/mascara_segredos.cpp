@@ -1,13 +1,54 @@
 #include "host/log/mascara_segredos.h"
 
 #include <cctype>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
 
 #include "host/core/requisicao.h"
+#include "platform/base/texto.h"
 
 namespace zandrino {
 namespace {
 
 constexpr const char* kMascara = "***";
+// Decoded secrets shorter than this are masked only where their name stands.
+constexpr size_t kMenorSegredoProcurado = 4;
+
+enum class Comparacao { Contem, Igual };
+
+// The one table of secret names, compared in lower case after
+// percent-decoding: `Contem` anywhere in the name ("FSenhaOperador",
+// "nrCartaoPresente"), `Igual` as the whole name (short names that are parts
+// of harmless ones: "csc" in "idCSC").
+struct NomeSecretoTabela {
+  const char* nome;
+  Comparacao comparacao;
+};
+constexpr NomeSecretoTabela kNomesSecretos[] = {
+    {"senha", Comparacao::Contem},           {"password", Comparacao::Contem},
+    {"passwd", Comparacao::Contem},          {"pwd", Comparacao::Contem},
+    {"token", Comparacao::Contem},           {"chave", Comparacao::Contem},
+    {"secret", Comparacao::Contem},          {"segredo", Comparacao::Contem},
+    {"authorization", Comparacao::Contem},   {"cartao", Comparacao::Contem},
+    {"cartão", Comparacao::Contem},          {"card", Comparacao::Contem},
+    {"cvv", Comparacao::Contem},             {"cvc", Comparacao::Contem},
+    {"trilha", Comparacao::Contem},          {"track", Comparacao::Contem},
+    {"pin", Comparacao::Contem},             {"codigodeativacao", Comparacao::Contem},  // SAT activation code
+    {"codigoativacao", Comparacao::Contem},  {"csc", Comparacao::Igual},  // NFC-e taxpayer security code
+    {"fcsc", Comparacao::Igual},             {"emp_csrt", Comparacao::Igual},  // technical responsible's code
+    {"femp_csrt", Comparacao::Igual},        {"csrt", Comparacao::Igual},
+};
+
+// Names the shop declared secret (LOG/CamposSecretos, such as signAc), whole names.
+std::shared_mutex& GuardaAdicionais() {
+  static auto* guarda = new std::shared_mutex;
+  return *guarda;
+}
+std::vector<std::string>& Adicionais() {
+  static auto* nomes = new std::vector<std::string>;
+  return *nomes;
+}
 
 int ValorHex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -116,6 +157,67 @@ std::string MascararJson(const std::string& texto) {
   return saida;
 }
 
+bool ContemJson(const std::string& texto) { return texto.find('{') != std::string::npos || texto.find('[') != std::string::npos; }
+
+// Percent-encoding with lower-case hexadecimal digits, as some clients write it.
+std::string CodificarMinusculo(const std::string& texto) {
+  std::string saida = CodificarValor(texto);
+  for (size_t i = 0; i + 2 < saida.size(); ++i)
+    if (saida[i] == '%') {
+      saida[i + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(saida[i + 1])));
+      saida[i + 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(saida[i + 2])));
+      i += 2;
+    }
+  return saida;
+}
+
+// The decoded values of the secret fields of form text, and of the secret
+// keys of JSON inside its values, with an authorization's scheme left out.
+void ColetarSegredosJson(const std::string& texto, std::vector<std::string>& segredos) {
+  size_t i = 0;
+  while (i < texto.size()) {
+    if (texto[i] != '"') {
+      ++i;
+      continue;
+    }
+    std::string nome;
+    i = FimString(texto, i, &nome);
+    size_t j = i;
+    while (j < texto.size() && Branco(texto[j])) ++j;
+    if (j >= texto.size() || texto[j] != ':' || !NomeSecreto(nome)) continue;
+    ++j;
+    while (j < texto.size() && Branco(texto[j])) ++j;
+    if (j < texto.size() && texto[j] == '"') {
+      std::string valor;
+      i = FimString(texto, j, &valor);
+      if (!valor.empty()) segredos.push_back(valor);
+    }
+  }
+}
+
+void ColetarSegredos(const std::string& texto, std::vector<std::string>& segredos) {
+  size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    size_t fim = texto.find('&', inicio);
+    if (fim == std::string::npos) fim = texto.size();
+    const std::string par = texto.substr(inicio, fim - inicio);
+    const size_t igual = par.find('=');
+    if (igual != std::string::npos) {
+      const std::string nome = Decodificar(par.substr(0, igual));
+      std::string valor = Decodificar(par.substr(igual + 1));
+      if (NomeSecreto(nome) && !valor.empty()) {
+        segredos.push_back(valor);
+        // The credential alone too, without its scheme.
+        const auto espaco = valor.find(' ');
+        if (espaco != std::string::npos && espaco + 1 < valor.size()) segredos.push_back(valor.substr(espaco + 1));
+      } else if (ContemJson(valor)) {
+        ColetarSegredosJson(valor, segredos);
+      }
+    }
+    inicio = fim + 1;
+  }
+}
+
 // Form fields (name=value&...) with secret values masked; a field whose
 // decoded value is JSON text gets its own secret keys masked.
 std::string MascararFormulario(const std::string& texto) {
@@ -131,7 +233,7 @@ std::string MascararFormulario(const std::string& texto) {
       const std::string valor = par.substr(igual + 1);
       if (NomeSecreto(Decodificar(nome))) {
         par = nome + "=" + MascararSeSegredo(Decodificar(nome), valor);
-      } else if (valor.find('%') != std::string::npos) {
+      } else if (valor.find('%') != std::string::npos || valor.find('+') != std::string::npos) {
         const std::string decodificado = Decodificar(valor);
         const std::string mascarado = MascararJson(decodificado);
         if (mascarado != decodificado) par = nome + "=" + CodificarValor(mascarado);
@@ -164,39 +266,93 @@ size_t CorteUtf8(const std::string& texto, size_t limite) {
 }  // namespace
 
 bool NomeSecreto(const std::string& nome) {
-  static const char* const kNomes[] = {"senha",  "password", "passwd", "pwd",      "token",  "chave",
-                                       "secret", "segredo",  "authorization", "cartao", "cartão", "card",
-                                       "cvv",    "cvc",      "trilha", "track",    "pin"};
   const std::string minusculo = Minusculas(Decodificar(nome));
-  for (const char* secreto : kNomes)
-    if (minusculo.find(secreto) != std::string::npos) return true;
+  for (const auto& segredo : kNomesSecretos) {
+    const bool achou = segredo.comparacao == Comparacao::Contem ? minusculo.find(segredo.nome) != std::string::npos
+                                                                : minusculo == segredo.nome;
+    if (achou) return true;
+  }
+  std::shared_lock leitura(GuardaAdicionais());
+  for (const auto& adicional : Adicionais())
+    if (minusculo == adicional) return true;
   return false;
+}
+
+void DefinirNomesSecretosAdicionais(const std::vector<std::string>& nomes) {
+  std::vector<std::string> minusculos;
+  for (const auto& nome : nomes) {
+    std::string limpo = Minusculas(Aparar(nome));
+    if (!limpo.empty()) minusculos.push_back(std::move(limpo));
+  }
+  std::unique_lock escrita(GuardaAdicionais());
+  Adicionais() = std::move(minusculos);
 }
 
 std::string MascararSeSegredo(const std::string& nome, const std::string& valor) {
   if (valor.empty() || !NomeSecreto(nome)) return valor;
   if (Minusculas(Decodificar(nome)).find("authorization") == std::string::npos) return kMascara;
-  auto espaco = valor.find(' ');
-  if (espaco == std::string::npos) espaco = valor.find('+');
-  if (espaco == std::string::npos) espaco = valor.find("%20");
-  return espaco == std::string::npos ? kMascara : valor.substr(0, espaco) + " " + kMascara;
+  // An authorization value keeps its scheme ("Basic ***") only when its first
+  // word, once decoded, is a scheme's name: a Base64 credential holding "+"
+  // (a blank once decoded) must not keep the part before it.
+  const std::string decodificado = Decodificar(valor);
+  const auto espaco = decodificado.find(' ');
+  if (espaco == std::string::npos) return kMascara;
+  const std::string esquema = decodificado.substr(0, espaco);
+  static const char* const kEsquemas[] = {"basic", "bearer", "digest", "negotiate", "ntlm", "jwt"};
+  for (const char* conhecido : kEsquemas)
+    if (Minusculas(esquema) == conhecido) return esquema + " " + kMascara;
+  return kMascara;
+}
+
+std::string MascararValorDecodificado(const std::string& nome, const std::string& valor) {
+  if (NomeSecreto(nome)) {
+    if (valor.empty()) return valor;
+    // The decoded value's blanks are what "+" or "%20" were.
+    std::string codificado = valor;
+    for (char& c : codificado)
+      if (c == ' ') c = '+';
+    return MascararSeSegredo(nome, codificado);
+  }
+  return ContemJson(valor) ? MascararJson(valor) : valor;
+}
+
+std::vector<std::string> SegredosDaConsulta(const std::string& consulta) {
+  std::vector<std::string> segredos;
+  ColetarSegredos(consulta, segredos);
+  return segredos;
+}
+
+void SegredosDoValor(const std::string& nome, const std::string& valor, std::vector<std::string>& segredos) {
+  if (valor.empty()) return;
+  if (NomeSecreto(nome)) {
+    segredos.push_back(valor);
+    const auto espaco = valor.find(' ');
+    if (espaco != std::string::npos && espaco + 1 < valor.size()) segredos.push_back(valor.substr(espaco + 1));
+  } else if (ContemJson(valor)) {
+    ColetarSegredosJson(valor, segredos);
+  }
+}
+
+std::string SemSegredos(std::string texto, const std::vector<std::string>& segredos) {
+  for (const auto& segredo : segredos) {
+    // Short values would hit unrelated text; they are masked where they stand.
+    if (segredo.size() < kMenorSegredoProcurado) continue;
+    std::string mais = segredo, espacoCodificado = segredo;
+    for (char& c : mais)
+      if (c == ' ') c = '+';
+    std::string::size_type onde;
+    while ((onde = espacoCodificado.find(' ')) != std::string::npos) espacoCodificado.replace(onde, 1, "%20");
+    for (const std::string& forma : {segredo, CodificarValor(segredo), mais, espacoCodificado, CodificarMinusculo(segredo)})
+      for (auto pos = texto.find(forma); !forma.empty() && pos != std::string::npos; pos = texto.find(forma, pos))
+        texto.replace(pos, forma.size(), kMascara);
+  }
+  return texto;
 }
 
 std::string MascararConsulta(const std::string& consulta) {
-  std::string saida;
-  size_t inicio = 0;
-  while (inicio <= consulta.size()) {
-    size_t fim = consulta.find('&', inicio);
-    if (fim == std::string::npos) fim = consulta.size();
-    std::string par = consulta.substr(inicio, fim - inicio);
-    size_t igual = par.find('=');
-    if (igual != std::string::npos)
-      par = par.substr(0, igual + 1) + MascararSeSegredo(par.substr(0, igual), par.substr(igual + 1));
-    if (inicio > 0) saida += '&';
-    saida += par;
-    inicio = fim + 1;
-  }
-  return saida;
+  // Pairs by name and JSON inside values, then every decoded secret in each
+  // encoding it may take in the same text.
+  return SemSegredos(MascararJson(MascararFormulario(consulta)), SegredosDaConsulta(consulta));
 }
 
 std::string CorpoParaLog(const std::string& corpo) {

@@ -4,6 +4,7 @@
 
 #include "host/core/programa.h"
 #include "host/json/mensagem.h"
+#include "host/settings/endereco_servidor.h"
 #include "host/settings/settings.h"
 #include "host/web_api/conexao_rest.h"
 #include "platform/base/erro.h"
@@ -47,7 +48,18 @@ std::string CaminhoComandoEPC(int integracao, ComandoEPC comando) {
 
 std::string EnderecoServicoEPC() {
   const std::string ini = CaminhoIni();
-  return LerIni(kSecaoEPC, kChaveIPEPC, ini, kIPEPCPadrao) + ":" + LerIni(kSecaoEPC, kChavePortaEPC, ini, kPortaEPCPadrao);
+  const std::string endereco =
+      LerIni(kSecaoEPC, kChaveIPEPC, ini, kIPEPCPadrao) + ":" + LerIni(kSecaoEPC, kChavePortaEPC, ini, kPortaEPCPadrao);
+  // The same rule as API_WEB/servidor: the command's path is glued behind
+  // this address, so anything but host:port (a path, "#", "@", a scheme)
+  // would send the command elsewhere.
+  if (!EnderecoHostPortaValido(endereco)) throw EZandrino(MensagemEnderecoEPCInvalido(endereco));
+  return endereco;
+}
+
+std::string MensagemEnderecoEPCInvalido(const std::string& endereco) {
+  return "Endereço do serviço RFID inválido em EPC/IPEPC e PortaEPC: \"" + endereco +
+         "\". Informe só o servidor (IP ou nome) em IPEPC e a porta em PortaEPC.";
 }
 
 std::string TControllerEPC::Executar(const std::string& integracao, ComandoEPC comando) {

@@ -24,8 +24,11 @@ int NumeroIntegracaoEPC(const std::string& texto);
 // kind this bridge does not know.
 std::string CaminhoComandoEPC(int integracao, ComandoEPC comando);
 
-// "host:port" of the RFID service, read from the settings at the moment of use.
+// "host:port" of the RFID service, read from the settings at the moment of
+// use. Raises EZandrino (MensagemEnderecoEPCInvalido) when the two settings
+// do not make a plain host:port.
 std::string EnderecoServicoEPC();
+std::string MensagemEnderecoEPCInvalido(const std::string& endereco);
 
 // Forwards the four commands to the RFID service, one GET each with a 5 s
 // time-out. A status other than 200 raises the message of the service's

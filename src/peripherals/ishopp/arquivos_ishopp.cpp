@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/base/erro.h"
 #include "platform/base/numeros.h"
 #include "platform/base/texto.h"
 
@@ -37,7 +38,37 @@ std::string Primeiros(const std::string& texto, size_t n) {
   return texto;
 }
 
-std::string Linha(const std::string& chave, const std::string& valor) { return chave + " = " + valor + kQuebra; }
+// A value as one line of the file: control characters become blanks, so no
+// value can end its line and start a record of its own.
+std::string SemControles(const std::string& valor) { return ControlesEmBranco(valor); }
+
+std::string Linha(const std::string& chave, const std::string& valor) {
+  return chave + " = " + SemControles(valor) + kQuebra;
+}
+
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+bool MaiusculaOuDigito(char c) { return Digito(c) || (c >= 'A' && c <= 'Z'); }
+
+// A document field of the file: once the punctuation is gone, digits only (a
+// CPF or a CNPJ), or the alphanumeric CNPJ's twelve letters or digits and two
+// check digits. Empty passes: the mall answers for it.
+std::string DocumentoConferido(const std::string& texto, const std::string& campo) {
+  const std::string documento = DocumentoIshopp(texto);
+  bool valido = documento.size() <= 14;
+  for (size_t i = 0; i < documento.size() && valido; ++i)
+    valido = documento.size() == 14 && i < 12 ? MaiusculaOuDigito(documento[i]) : Digito(documento[i]);
+  if (!valido) throw EZandrino("Documento inválido para o iShopp (" + campo + "): \"" + SemControles(texto) + "\"");
+  return documento;
+}
+
+// A cheque's branch, account or number: digits, with the hyphen, dot and X
+// that banks write in check digits.
+const std::string& NumeroBancarioConferido(const std::string& texto, const std::string& campo) {
+  for (char c : texto)
+    if (!Digito(c) && c != '-' && c != '.' && c != 'X' && c != 'x')
+      throw EZandrino("Valor inválido para o iShopp (" + campo + "): \"" + SemControles(texto) + "\"");
+  return texto;
+}
 
 Dinheiro Soma(const TIshopp& venda, std::initializer_list<int> tipos) {
   Dinheiro soma;
@@ -104,23 +135,24 @@ std::string BrancosADireita(const std::string& texto, size_t largura) {
 }
 
 std::string RequisicaoConsultaCliente(const std::string& documento) {
-  return Linha("00-00", "CLIENTE") + Linha("00-01", "D") + Linha("01-00", DocumentoIshopp(documento));
+  return Linha("00-00", "CLIENTE") + Linha("00-01", "D") + Linha("01-00", DocumentoConferido(documento, "CNPJ"));
 }
 
 std::string RequisicaoVenda(const TIshopp& venda) {
   std::string texto = Linha("00-00", "VENDA") + Linha("02-00", venda.FNomeRep) + Linha("03-00", "0") +
-                      Linha("04-00", DocumentoIshopp(venda.FCNPJ)) + Linha("05-00", DataIshopp(venda.FData)) +
+                      Linha("04-00", DocumentoConferido(venda.FCNPJ, "cNPJ")) + Linha("05-00", DataIshopp(venda.FData)) +
                       Linha("06-00", ValorIshopp(venda.FValor)) + Linha("07-00", ValorIshopp(Soma(venda, {0}))) +
                       Linha("08-00", ValorIshopp(Soma(venda, {1})));
   int numero = 0;
   for (const auto& c : venda.FCondicao) {
     if (c.FTipo_Moeda != 1) continue;
-    const std::string cheque = ZerosAEsquerda(std::to_string(c.FCdBanco), 3) +
-                               ZerosAEsquerda(Primeiros(c.FAgencia_Ch, 4), 4) + ZerosAEsquerda(c.FNrConta, 10) +
-                               ZerosAEsquerda(c.FNumero_Ch, 6) +
-                               ZerosAEsquerda(DocumentoIshopp(ValorIshopp(c.FValor)), 10) +
-                               BrancosADireita(c.FNmSacado, 40) + DocumentoIshopp(c.FCPFSacado) +
-                               DataIshopp(c.FVencimento);
+    const std::string cheque =
+        ZerosAEsquerda(std::to_string(c.FCdBanco), 3) +
+        ZerosAEsquerda(Primeiros(NumeroBancarioConferido(c.FAgencia_Ch, "agencia_Ch"), 4), 4) +
+        ZerosAEsquerda(NumeroBancarioConferido(c.FNrConta, "nrConta"), 10) +
+        ZerosAEsquerda(NumeroBancarioConferido(c.FNumero_Ch, "numero_Ch"), 6) +
+        ZerosAEsquerda(DocumentoIshopp(ValorIshopp(c.FValor)), 10) + BrancosADireita(SemControles(c.FNmSacado), 40) +
+        DocumentoConferido(c.FCPFSacado, "cPFSacado") + DataIshopp(c.FVencimento);
     texto += Linha("09-0" + std::to_string(++numero), cheque);
   }
   texto += Linha("10-00", ValorIshopp(Soma(venda, {2, 3})));
@@ -129,7 +161,7 @@ std::string RequisicaoVenda(const TIshopp& venda) {
 
 std::string RequisicaoExclusaoVenda(const TIshopp& venda) {
   return Linha("00-00", "Venda") + Linha("02-00", "-" + venda.FNr_Integracao) +
-         Linha("03-00", DocumentoIshopp(venda.FCNPJ)) + Linha("05-00", DataIshopp(venda.FData)) +
+         Linha("03-00", DocumentoConferido(venda.FCNPJ, "cNPJ")) + Linha("05-00", DataIshopp(venda.FData)) +
          Linha("06-00", ValorIshopp(venda.FValor));
 }
 

@@ -30,7 +30,10 @@ std::string ZerosAEsquerda(const std::string& texto, size_t largura);
 std::string BrancosADireita(const std::string& texto, size_t largura);
 
 // The request files, lines joined with CR LF (the client is a Windows program),
-// the last line ended too.
+// the last line ended too. Control characters in values become blanks, so a
+// value is always one line. A document that is not a CPF or CNPJ, or a
+// cheque's branch, account or number that is not digits (with "-", "." or
+// "X"), raises EZandrino naming the field.
 std::string RequisicaoConsultaCliente(const std::string& documento);
 std::string RequisicaoVenda(const TIshopp& venda);
 std::string RequisicaoExclusaoVenda(const TIshopp& venda);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/base/texto.h"
+
 namespace zandrino {
 namespace {
 
@@ -12,10 +14,23 @@ constexpr std::array<const char*, 10> kPosicoesComposicao = {"3426", "3293", "31
 constexpr std::array<const char*, 2> kPosicoesSimbolo = {"2053", "1716"};
 constexpr std::array<const char*, 8> kPosicoesObs = {"1183", "1050", "0916", "0783", "0650", "0516", "0383", "0250"};
 
+// A value as the data of one ~D field. In the printer's language (Avery
+// Dennison / Paxar PCL, Users Guide and Reference Manual, part 800116,
+// "Batch Data Description" and "Special Codes for Alphanumeric Fields") every
+// "~" starts a command and a field's data runs up to the next one; the
+// language has no escape for a literal "~" in data. So "~" becomes a blank,
+// as do control characters (C0, DEL and the UTF-8 C1 range), which would
+// otherwise break the job's lines: the value can only ever be field data.
+std::string DadoSeguro(const std::string& valor) {
+  std::string saida = ControlesEmBranco(valor);
+  std::replace(saida.begin(), saida.end(), '~', ' ');
+  return saida;
+}
+
 class Trabalho {
  public:
   void Linha(const std::string& linha) { texto_ += linha + "\r\n"; }
-  void Dado(const std::string& valor) { Linha("~D" + valor); }
+  void Dado(const std::string& valor) { Linha("~D" + DadoSeguro(valor)); }
   std::string& Texto() { return texto_; }
 
  private:

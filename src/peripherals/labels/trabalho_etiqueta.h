@@ -15,6 +15,8 @@ struct DadosConfeccao {
 };
 
 // The label printer's job for a request, as text (UTF-8, lines ending CR LF).
+// Request values reach the printer only as field data: "~" and control
+// characters in them become blanks.
 std::string MontarTrabalhoEtiquetas(const TControleEtiquetaComposicao& pedido, Reimpressao reimpressao,
                                     const DadosConfeccao& confeccao);
 

@@ -2,10 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include "host/core/programa.h"
 #include "host/integration/criacao_exclusiva.h"
@@ -20,6 +25,74 @@ namespace zandrino {
 namespace {
 
 constexpr auto kEsperaLeitor = std::chrono::seconds(60);
+// Copies a killed run left behind are bounded: at most this many files and
+// bytes in PDF/ (the new copy included), the oldest removed first.
+constexpr size_t kMaximoCopias = 16;
+constexpr std::uintmax_t kMaximoBytesCopias = 32u * 1024 * 1024;
+constexpr const char* kPrefixoCopia = "ArquivoPDF";
+
+// The copies of requests in flight: never removed by another request's bound.
+std::mutex& GuardaCopias() {
+  static auto* guarda = new std::mutex;
+  return *guarda;
+}
+std::set<std::string>& CopiasEmUso() {
+  static auto* copias = new std::set<std::string>;
+  return *copias;
+}
+
+// Removes the oldest copies (by modification time) not in use until `novos`
+// more bytes in one more file fit within the bounds. Only our own copies
+// ("ArquivoPDF*.pdf") are counted and removed.
+void LimitarCopias(const std::string& pasta, std::uintmax_t novos) {
+  namespace fs = std::filesystem;
+  struct Copia {
+    fs::file_time_type quando;
+    std::uintmax_t bytes;
+    std::string caminho;
+  };
+  std::vector<Copia> copias;
+  std::uintmax_t total = 0;
+  std::error_code erro;
+  for (fs::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+    const std::string nome = it->path().filename().string();
+    std::error_code e;
+    if (nome.rfind(kPrefixoCopia, 0) != 0 || it->path().extension() != ".pdf" || !it->is_regular_file(e)) continue;
+    Copia copia{it->last_write_time(e), it->file_size(e), it->path().string()};
+    if (e) continue;
+    total += copia.bytes;
+    copias.push_back(std::move(copia));
+  }
+  std::sort(copias.begin(), copias.end(), [](const Copia& a, const Copia& b) { return a.quando < b.quando; });
+  size_t quantas = copias.size();
+  for (const auto& copia : copias) {
+    if (quantas + 1 <= kMaximoCopias && total + novos <= kMaximoBytesCopias) break;
+    if (CopiasEmUso().count(copia.caminho)) continue;
+    std::error_code e;
+    if (!fs::remove(copia.caminho, e)) continue;
+    --quantas;
+    total -= copia.bytes;
+  }
+}
+
+// The request's copy: written under the bound, kept while the job needs it,
+// removed when this goes out of scope (printed, refused or failed alike).
+class CopiaTemporaria {
+ public:
+  CopiaTemporaria(const std::string& pasta, const std::string& relatorio, const std::string& pdf);
+  ~CopiaTemporaria() {
+    std::lock_guard trava(GuardaCopias());
+    std::error_code erro;
+    std::filesystem::remove(caminho_, erro);
+    CopiasEmUso().erase(caminho_);
+  }
+  CopiaTemporaria(const CopiaTemporaria&) = delete;
+  CopiaTemporaria& operator=(const CopiaTemporaria&) = delete;
+  const std::string& Caminho() const { return caminho_; }
+
+ private:
+  std::string caminho_;
+};
 
 bool CaractereBase64(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -44,6 +117,13 @@ std::string GravarCopiaUnica(const std::string& pasta, const std::string& relato
     if (integracao_detalhe::GravarNovoArquivo(caminho, pdf)) return caminho;
   }
   throw EZandrino("Não foi possível criar a cópia temporária do PDF em " + pasta);
+}
+
+CopiaTemporaria::CopiaTemporaria(const std::string& pasta, const std::string& relatorio, const std::string& pdf) {
+  std::lock_guard trava(GuardaCopias());
+  LimitarCopias(pasta, pdf.size());
+  caminho_ = GravarCopiaUnica(pasta, relatorio, pdf);
+  CopiasEmUso().insert(caminho_);
 }
 
 void ImprimirComLeitor(const std::string& leitor, const std::string& copia, const std::string& impressora) {
@@ -97,24 +177,29 @@ ResultadoImpressaoRelatorio ImprimirRelatorioPDF(const std::string& relatorio, c
   if (erro) throw EZandrino("Não foi possível criar a pasta " + pasta + ": " + erro.message());
 
   ResultadoImpressaoRelatorio resultado;
-  resultado.copia = GravarCopiaUnica(pasta, relatorio, pdf);
+  // Without a printer nothing prints, so no copy is made.
   const std::string impressora = ImpressoraRelatorio(relatorio);
   if (impressora.empty()) return resultado;
 
-  // A reader path from a Windows settings file names nothing here: CUPS prints.
-  if (!leitor.empty() && ProgramaExecutavel(leitor))
-    ImprimirComLeitor(leitor, resultado.copia, impressora);
-  else
-    ImprimirArquivo(impressora, resultado.copia, std::filesystem::path(resultado.copia).filename().string());
-
-  if (conferencia) {
-    resultado.desfecho = DesfechoImpressao::ConferenciaLigada;
-  } else if (manterLeitor && relatorio == "NFCE") {
-    resultado.desfecho = DesfechoImpressao::LeitorMantido;
-  } else {
-    std::filesystem::remove(resultado.copia, erro);
-    resultado.desfecho = DesfechoImpressao::Impresso;
+  {
+    // CUPS holds its own spooled copy once the job is accepted, and the
+    // reader program is awaited (or ended): after either, the copy is no
+    // longer needed, whatever the outcome.
+    CopiaTemporaria copia(pasta, relatorio, pdf);
+    resultado.copia = copia.Caminho();
+    // A reader path from a Windows settings file names nothing here: CUPS prints.
+    if (!leitor.empty() && ProgramaExecutavel(leitor))
+      ImprimirComLeitor(leitor, copia.Caminho(), impressora);
+    else
+      ImprimirArquivo(impressora, copia.Caminho(), std::filesystem::path(copia.Caminho()).filename().string());
   }
+
+  if (conferencia)
+    resultado.desfecho = DesfechoImpressao::ConferenciaLigada;
+  else if (manterLeitor && relatorio == "NFCE")
+    resultado.desfecho = DesfechoImpressao::LeitorMantido;
+  else
+    resultado.desfecho = DesfechoImpressao::Impresso;
   return resultado;
 }
 

@@ -18,19 +18,22 @@ std::string PdfDoCorpo(const std::string& corpo);
 
 // What a print request ended with, as the route answers it.
 enum class DesfechoImpressao {
-  SemImpressora,     // the report has no printer: empty 200, the copy stays
-  ConferenciaLigada, // printed, the printer check switch on: empty 200, the copy stays
-  LeitorMantido,     // printed, keep-reader switch and report "NFCE": "true", the copy stays
-  Impresso,          // printed: "true", the copy deleted
+  SemImpressora,     // the report has no printer: empty 200, nothing written
+  ConferenciaLigada, // printed, the printer check switch on: empty 200
+  LeitorMantido,     // printed, keep-reader switch and report "NFCE": "true"
+  Impresso,          // printed: "true"
 };
 
 struct ResultadoImpressaoRelatorio {
   DesfechoImpressao desfecho = DesfechoImpressao::SemImpressora;
-  std::string copia;  // the temporary copy written for this request
+  std::string copia;  // the temporary copy this request used (already removed)
 };
 
 // Prints one report's PDF (already decoded) on the report's printer. The
-// copy is a new file in the program's PDF folder, unique to this request.
+// copy is a new file in the program's PDF folder, unique to this request,
+// kept only while the job needs it: it is removed once CUPS has the job or
+// the reader has ended, and after a failure too. Copies a killed run left
+// behind are bounded (16 files, 32 MB with the new one), the oldest removed first.
 // Without a reader program the PDF goes as a CUPS job to that printer (the
 // default printer is never changed); when ADOBE_READER/path names an
 // executable, it is started with the arguments "/t", the copy and the

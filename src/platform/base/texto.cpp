@@ -37,4 +37,21 @@ std::string Aparar(const std::string& texto, const char* brancos) {
   return texto.substr(inicio, texto.find_last_not_of(brancos) - inicio + 1);
 }
 
+std::string ControlesEmBranco(const std::string& texto) {
+  std::string saida;
+  saida.reserve(texto.size());
+  for (size_t i = 0; i < texto.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(texto[i]);
+    const bool c1 = c == 0xC2 && i + 1 < texto.size() && static_cast<unsigned char>(texto[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(texto[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) {
+      saida.push_back(' ');
+      if (c1) ++i;
+    } else {
+      saida.push_back(texto[i]);
+    }
+  }
+  return saida;
+}
+
 }  // namespace zandrino

@@ -17,4 +17,9 @@ std::vector<std::string> DividirLinhas(const std::string& texto);
 // characters of `brancos`: INI files and TEF fields trim only " \t").
 std::string Aparar(const std::string& texto, const char* brancos = " \t\r\n");
 
+// The text with every control character (C0, DEL and, in UTF-8, the C1
+// range U+0080..U+009F) turned into one blank, so a value written into a line
+// of a file or a device job can neither end that line nor start another.
+std::string ControlesEmBranco(const std::string& texto);
+
 }  // namespace zandrino

@@ -76,13 +76,26 @@ void CarregarProvedores() {
 }  // namespace
 
 std::optional<CertificadoA1> AbrirPkcs12(const std::string& conteudo, const std::string& senha,
-                                          std::string* motivo) {
+                                          std::string* motivo, FalhaPkcs12* falha) {
   CarregarProvedores();
   const unsigned char* dados = reinterpret_cast<const unsigned char*>(conteudo.data());
   PKCS12* pacote = d2i_PKCS12(nullptr, &dados, static_cast<long>(conteudo.size()));
   if (!pacote) {
     if (motivo) *motivo = "o arquivo não é PKCS#12";
+    if (falha) *falha = FalhaPkcs12::kConteudo;
     ERR_clear_error();
+    return std::nullopt;
+  }
+  // The MAC over the whole file (PKCS #12, RFC 7292 section 5) is keyed by
+  // the password: when it does not verify, the password is the wrong one.
+  // An empty password may have been keyed as no password at all.
+  const bool senhaConfere = !PKCS12_mac_present(pacote) || PKCS12_verify_mac(pacote, senha.c_str(), -1) == 1 ||
+                            (senha.empty() && PKCS12_verify_mac(pacote, nullptr, 0) == 1);
+  if (!senhaConfere) {
+    PKCS12_free(pacote);
+    ERR_clear_error();
+    if (motivo) *motivo = "a senha não abre o arquivo";
+    if (falha) *falha = FalhaPkcs12::kSenhaRecusada;
     return std::nullopt;
   }
   EVP_PKEY* chave = nullptr;
@@ -95,7 +108,8 @@ std::optional<CertificadoA1> AbrirPkcs12(const std::string& conteudo, const std:
   if (!aberto || !chave || !certificado) {
     EVP_PKEY_free(chave);
     X509_free(certificado);
-    if (motivo) *motivo = "senha incorreta ou arquivo sem chave e certificado";
+    if (motivo) *motivo = aberto ? "arquivo sem chave e certificado" : "a senha não abre o arquivo";
+    if (falha) *falha = aberto ? FalhaPkcs12::kConteudo : FalhaPkcs12::kSenhaRecusada;
     return std::nullopt;
   }
   CertificadoA1 a1;
@@ -116,7 +130,8 @@ std::optional<CertificadoA1> AbrirPkcs12(const std::string& conteudo, const std:
 }
 
 std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const SenhaCertificado& senha,
-                                              const AvisoCertificado& aviso) {
+                                              const AvisoCertificado& aviso,
+                                              std::vector<CertificadoFechado>* fechados) {
   namespace fs = std::filesystem;
   std::vector<std::string> nomes;
   std::error_code erro;
@@ -141,6 +156,7 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
     std::optional<std::string> valor = senha(nome);
     if (!valor) {
       if (aviso) aviso("Certificado " + nome + " ignorado: senha não informada em CERTIFICADOS");
+      if (fechados) fechados->push_back({nome, true});
       continue;
     }
     const std::string caminho = (fs::path(pasta) / nome).string();
@@ -154,9 +170,11 @@ std::vector<CertificadoA1> ListarCertificados(const std::string& pasta, const Se
       }
     }
     std::string motivo;
-    auto a1 = AbrirPkcs12(conteudo, *valor, &motivo);
+    FalhaPkcs12 falha = FalhaPkcs12::kConteudo;
+    auto a1 = AbrirPkcs12(conteudo, *valor, &motivo, &falha);
     if (!a1) {
       if (aviso) aviso("Certificado " + nome + " ignorado: " + motivo);
+      if (fechados && falha == FalhaPkcs12::kSenhaRecusada) fechados->push_back({nome, false});
       continue;
     }
     a1->arquivo = nome;

@@ -28,6 +28,11 @@ TEST(ArgumentosCompanheiro, ReadsPositionsStandardInputAndPortal) {
       {"portal first", {"--portal=http://127.0.0.1:5", "1", "u", "p", "/r"}, "",
        {"1", "u", "p", "/r", "http://127.0.0.1:5"}},
       {"portal last", {"1", "u", "p", "/r", "--portal=https://x"}, "", {"1", "u", "p", "/r", "https://x"}},
+      {"options, then --, then positions", {"--portal=https://x", "--", "1", "u", "-", "/r"}, "s\n",
+       {"1", "u", "s", "/r", "https://x"}},
+      {"an option after -- is a position", {"--", "--portal=http://attacker", "u", "p", "/r"}, "",
+       {"--portal=http://attacker", "u", "p", "/r", ""}},
+      {"a second -- is a position", {"--", "1", "--", "p", "/r"}, "", {"1", "--", "p", "/r", ""}},
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nome);

@@ -211,6 +211,16 @@ TEST(MascaraSegredosTest, QueryKeysAreMaskedWhateverTheirSpelling) {
       {"fully encoded key", "%41%55%54%48%4f%52%49%5a%41%54%49%4f%4e=cXVl", "%41%55%54%48%4f%52%49%5a%41%54%49%4f%4e=***"},
       {"password keys", "SENHA=x&token=y&empresa=1", "SENHA=***&token=***&empresa=1"},
       {"nothing secret", "empresa=1&usuario=2", "empresa=1&usuario=2"},
+      {"Base64 holding + without a scheme", "authorization=cXVl+bWFy%2Bc3Q%3D&x=1", "authorization=***&x=1"},
+      {"Base64 holding + after its scheme", "authorization=Basic+cXVl+bWFy", "authorization=Basic ***"},
+      {"the same credential elsewhere, in other encodings", "authorization=cXVl+bWFy&eco=cXVl%20bWFy&e2=cXVl+bWFy",
+       "authorization=***&eco=***&e2=***"},
+      {"SAT activation code, both spellings", "codigoDeAtivacao=12345678&CODIGOATIVACAO=87654321&c=1",
+       "codigoDeAtivacao=***&CODIGOATIVACAO=***&c=1"},
+      {"CSC as a whole name only", "CSC=ABCDEF&idCSC=1&descricao=x", "CSC=***&idCSC=1&descricao=x"},
+      {"emp_csrt inside encoded JSON", "EMPRESA=%7B%22a%22%3A%7B%22emp_csrt%22%3A%22CSRT123%22%7D%2C%22emp_csrt_id%22%3A%221%22%7D",
+       "EMPRESA=%7B%22a%22%3A%7B%22emp_csrt%22%3A%22***%22%7D%2C%22emp_csrt_id%22%3A%221%22%7D"},
+      {"emp_csrt inside plain JSON", R"(EMPRESA={"emp_csrt":"CSRT123"})", R"(EMPRESA={"emp_csrt":"***"})"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -248,6 +258,22 @@ TEST(MascaraSegredosTest, BodiesKeepNoSecretAndAreCutTo2KB) {
   // A secret right at the cut is still masked.
   std::string noLimite = std::string(kLimiteCorpoLog - 12, ' ') + R"({"senha":"segredo-longo"})";
   EXPECT_EQ(CorpoParaLog(noLimite).find("segredo"), std::string::npos);
+}
+
+TEST(MascaraSegredosTest, ActivationCodesAndDeclaredNamesAreMaskedAtAnyDepth) {
+  EXPECT_EQ(CorpoParaLog(R"({"cfe":{"codigoAtivacao":"12345678","signAc":"abc"},"csrt":"x"})"),
+            R"({"cfe":{"codigoAtivacao":"***","signAc":"abc"},"csrt":"***"})");
+  DefinirNomesSecretosAdicionais({" signAc ", ""});
+  EXPECT_EQ(CorpoParaLog(R"({"cfe":{"SIGNAC":"abc","signAcX":"y"}})"), R"({"cfe":{"SIGNAC":"***","signAcX":"y"}})");
+  DefinirNomesSecretosAdicionais({});
+  EXPECT_EQ(CorpoParaLog(R"({"signAc":"abc"})"), R"({"signAc":"abc"})");
+  // Decoded query values: by name, JSON inside, and an authorization's scheme kept only when it is one.
+  EXPECT_EQ(MascararValorDecodificado("EMPRESA", R"({"emp_csrt":"k"})"), R"({"emp_csrt":"***"})");
+  EXPECT_EQ(MascararValorDecodificado("authorization", "cXVl+bWFy"), "***");
+  EXPECT_EQ(MascararValorDecodificado("authorization", "Bearer cXVl+bWFy"), "Bearer ***");
+  EXPECT_EQ(SemSegredos("a=cXVl%2BbWFy b=cxvl c=cXVl+bWFy", {"cXVl+bWFy", "abc"}), "a=*** b=cxvl c=***");
+  EXPECT_EQ(SemSegredos("x Zm9vYmFy c2V/eA== y", SegredosDaConsulta("a=1&authorization=Zm9vYmFy+c2V%2FeA%3D%3D&b=2")),
+            "x *** y");
 }
 
 TEST(MascaraSegredosTest, ControlCharactersAreEscaped) {

@@ -23,6 +23,24 @@ TEST(Texto, AparaEDivideLinhas) {
   EXPECT_EQ(InteiroOu("12x", 7), 7);
 }
 
+TEST(Texto, ControlesViramBrancosUmPorCaractere) {
+  struct Caso {
+    const char* nome;
+    std::string entrada, saida;
+  };
+  const Caso casos[] = {
+      {"CR LF and tab", "a\r\nb\tc", "a  b c"},
+      {"DEL and NUL", std::string("a\x7f" "b\0c", 5), "a b c"},
+      {"C1 in UTF-8 (NEL)", "a\xc2\x85" "b", "a b"},
+      {"printable UTF-8 kept", "ação ©", "ação ©"},
+      {"lone lead byte at the end", "a\xc2", "a\xc2"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    EXPECT_EQ(ControlesEmBranco(caso.entrada), caso.saida);
+  }
+}
+
 TEST(DataLocal, FormataUmInstanteNaHoraLocal) {
   auto instante = std::chrono::system_clock::from_time_t(0) + std::chrono::hours(24 * 365);
   std::time_t t = std::chrono::system_clock::to_time_t(instante);

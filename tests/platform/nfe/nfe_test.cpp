@@ -239,6 +239,7 @@ TEST(CertificadosA1, LojaIgnoraSenhaErradaEOrdenaPorArquivo) {
   GravarArquivoAtomico(pasta.caminho + "/d.pfx", "not pkcs12");
   GravarArquivoAtomico(pasta.caminho + "/leia.txt", "x");
   std::vector<std::string> avisos;
+  std::vector<CertificadoFechado> fechados;
   auto lista = ListarCertificados(
       pasta.caminho,
       [](const std::string& arquivo) -> std::optional<std::string> {
@@ -247,7 +248,7 @@ TEST(CertificadosA1, LojaIgnoraSenhaErradaEOrdenaPorArquivo) {
         if (arquivo == "e.pfx") return "associacao";  // RC2-protected, as old exports are
         return "minhasenha";
       },
-      [&](const std::string& linha) { avisos.push_back(linha); });
+      [&](const std::string& linha) { avisos.push_back(linha); }, &fechados);
   ASSERT_EQ(lista.size(), 3u);
   EXPECT_EQ(lista[2].sujeito.rfind("CN=NFe - Associacao NF-e:99999090910270, C=BR, L=PORTO ALEGRE", 0), 0u)
       << lista[2].sujeito;
@@ -259,6 +260,12 @@ TEST(CertificadosA1, LojaIgnoraSenhaErradaEOrdenaPorArquivo) {
       << lista[0].sujeito;
   EXPECT_EQ(lista[0].numeroSerie, "1082E117E4D7811FCA45E4EDA0D757DD498C3F85");
   EXPECT_EQ(avisos.size(), 2u);
+  // Only the wrong password is a shut file; "not PKCS#12" is not.
+  ASSERT_EQ(fechados.size(), 1u);
+  EXPECT_EQ(fechados[0].arquivo, "c.pfx");
+  EXPECT_FALSE(fechados[0].semSenha);
+  EXPECT_NE(avisos[0].find("c.pfx ignorado: a senha não abre o arquivo"), std::string::npos) << avisos[0];
+  EXPECT_EQ(avisos[0].find("senha errada"), std::string::npos) << avisos[0];
   EXPECT_TRUE(ListarCertificados(pasta.caminho + "/nada", nullptr, nullptr).empty());
 }
 
