@@ -1,5 +1,7 @@
 #include "nfe/controller_nfce.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -146,7 +148,8 @@ std::string TControllerNFCe::Emitir(TGerarNFCE& pedido) {
     if (!venda)
       throw EZandrino("A NFC-e da venda " + pedido.FFatura + " já está sendo emitida por outro pedido; aguarde a resposta.");
     if (auto anterior = LerMarcadorVenda(marcador); anterior && anterior->FChave != chave) {
-      auto registro = componente.Acertar(anterior->FChave);
+      auto registro = componente.Acertar(
+          anterior->FChave, std::chrono::milliseconds(2 * std::max(componente.Configuracao().conexao.timeoutMs, 1000L) + 1000));
       if (registro && Resolvida(*registro)) {
         PreencherDoRegistro(pedido, *registro);
         return std::to_string(registro->cStat) + "-" + registro->xMotivo;

@@ -75,7 +75,7 @@ TEST_F(Contingencia, NfceOfflineGuardadaEEnviadaIntactaQuandoASefazVolta) {
   Matar();
   ambiente.ModoSefaz(R"({"modo":"normal"})");
   ambiente.IniciarServico();
-  ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)); }));
+  ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)) && !fs::exists(ambiente.Pendente(chave)); }));
   const std::string proc = LerTexto(ambiente.ProcNfe(chave));
   EXPECT_EQ(Ocorrencias(proc, "<protNFe"), 1);
   EXPECT_EQ(Elemento(proc, "qrCode"), qrCode);
@@ -113,9 +113,8 @@ TEST_F(Contingencia, EpecRegistradoEFormularioDeSegurancaEnviadosDepois) {
       EXPECT_FALSE(std::string(nota["protocolo"]).empty());
       EXPECT_TRUE(fs::exists(ambiente.pastaXml + "/110140" + chave + "01-procEventoNFe.xml"));
     }
-    ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)); }));
+    ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)) && !fs::exists(ambiente.Pendente(chave)); }));
     EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", chave), 1);
-    EXPECT_FALSE(fs::exists(ambiente.Pendente(chave)));
   }
   // A note whose form the national environment refuses is not kept.
   ambiente.ModoSefaz(R"({"modo":"999"})");
@@ -138,8 +137,8 @@ TEST_F(Contingencia, NotaSemDesfechoAcertadaAoIniciar) {
   ASSERT_TRUE(Aguardar([&] { return ambiente.ChamadasDaChave("NFeAutorizacao4", chave) == 1; }));
   ambiente.ModoSefaz(R"({"modo":"normal"})");
   ambiente.IniciarServico();
-  ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)); }));
-  EXPECT_FALSE(fs::exists(ambiente.Pendente(chave)));
+  // The procNFe is saved first, then the journal records the outcome.
+  ASSERT_TRUE(Aguardar([&] { return fs::exists(ambiente.ProcNfe(chave)) && !fs::exists(ambiente.Pendente(chave)); }));
   EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", chave), 1);
 }
 

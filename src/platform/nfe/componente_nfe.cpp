@@ -118,6 +118,11 @@ int ComponenteNfe::FormaEmissao() const {
 
 bool ComponenteNfe::FormaRetida(int tpEmis) { return tpEmis == 4 || tpEmis == 5 || tpEmis == 9; }
 
+std::chrono::milliseconds ComponenteNfe::EsperaReserva() const {
+  // The background pass holds a key for a receipt query and a key query at most.
+  return std::chrono::milliseconds(2 * std::max(configuracao_.conexao.timeoutMs, 1000L) + 1000);
+}
+
 void ComponenteNfe::ConferirForma() const {
   const int forma = FormaEmissao();
   if (configuracao_.formaExigida != 0 && forma != configuracao_.formaExigida)
@@ -335,7 +340,7 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
                                             configuracao_.contingencia),
                               "NFeAutorizacao4"));
   const DiarioNfe diario(configuracao_.pastaDiario);
-  auto reserva = ReservaChave::Tomar(chave);
+  auto reserva = ReservaChave::Tomar(chave, EsperaReserva());
   if (!reserva)
     throw EZandrino("A NF-e " + chave + " já está sendo transmitida por outro pedido; aguarde a resposta da SEFAZ.");
   RegistroNota registro;
@@ -430,7 +435,7 @@ RetornoAutorizacao ComponenteNfe::Reter(const std::string& lote) {
   if (!FormaRetida(forma)) throw EZandrino("A nota não é de contingência (tpEmis " + std::to_string(forma) + ")");
   if (configuracao_.pastaDiario.empty()) throw EZandrino("Nota em contingência sem diário onde guardá-la");
   const DiarioNfe diario(configuracao_.pastaDiario);
-  auto reserva = ReservaChave::Tomar(chave);
+  auto reserva = ReservaChave::Tomar(chave, EsperaReserva());
   if (!reserva)
     throw EZandrino("A NF-e " + chave + " já está sendo transmitida por outro pedido; aguarde a resposta da SEFAZ.");
   auto anterior = diario.Ler(chave);
@@ -562,10 +567,10 @@ void ComponenteNfe::AcertarRegistro(RegistroNota& registro, const DiarioNfe& dia
   }
 }
 
-std::optional<RegistroNota> ComponenteNfe::Acertar(const std::string& chave) {
+std::optional<RegistroNota> ComponenteNfe::Acertar(const std::string& chave, std::chrono::milliseconds espera) {
   if (configuracao_.pastaDiario.empty()) return std::nullopt;
   const DiarioNfe diario(configuracao_.pastaDiario);
-  auto reserva = ReservaChave::Tomar(chave);
+  auto reserva = ReservaChave::Tomar(chave, espera);
   auto registro = diario.Ler(chave);
   // A key another request is sending is settled by that request.
   if (!reserva || !registro || registro->situacao != SituacaoNota::Enviada) return registro;

@@ -2,6 +2,7 @@
 // Our NF-e library's front: one note or one event at a time, configured per
 // operation (federal unit, environment, model, certificate, addresses), that
 // signs, validates, transmits and saves what it exchanged.
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -143,7 +144,10 @@ class ComponenteNfe {
   // (the receipt, then the key); an authorisation gets its procNFe saved.
   // Gives the key's record afterwards; none without journal or record. A
   // failed query leaves the record as it was.
-  std::optional<RegistroNota> Acertar(const std::string& chave);
+  // `espera`: how long a request waits for another holder of the key (the
+  // background pass) before taking the record as it is.
+  std::optional<RegistroNota> Acertar(const std::string& chave,
+                                      std::chrono::milliseconds espera = std::chrono::milliseconds(0));
   // The journal's record of a key (none without journal or record).
   std::optional<RegistroNota> Registro(const std::string& chave) const;
   // Raises EZandrino when the answer carries a protocol of another key.
@@ -165,6 +169,8 @@ class ComponenteNfe {
                       const std::string& wsdl = "", const std::string& secao = "");
   // Raises when the note's form is not the one the transmission type asks for.
   void ConferirForma() const;
+  // How long a request waits for the background pass to let go of a key.
+  std::chrono::milliseconds EsperaReserva() const;
   void Salvar(const std::string& nome, const std::string& conteudo) const;
   void SalvarProc(const std::string& xmlNota, const std::string& protNFe) const;
   void PreencherCsrt(const std::string& chave);

@@ -1,6 +1,7 @@
 #include "platform/nfe/diario_nfe.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -184,11 +185,20 @@ std::set<std::string>& Reservadas() {
   static auto* reservadas = new std::set<std::string>;
   return *reservadas;
 }
+std::condition_variable& ReservaLiberada() {
+  static auto* sinal = new std::condition_variable;
+  return *sinal;
+}
 }  // namespace
 
 std::optional<ReservaChave> ReservaChave::Tomar(const std::string& chave) {
-  std::lock_guard trava(GuardaReservas());
-  if (!Reservadas().insert(chave).second) return std::nullopt;
+  return Tomar(chave, std::chrono::milliseconds(0));
+}
+
+std::optional<ReservaChave> ReservaChave::Tomar(const std::string& chave, std::chrono::milliseconds espera) {
+  std::unique_lock trava(GuardaReservas());
+  if (!ReservaLiberada().wait_for(trava, espera, [&] { return !Reservadas().count(chave); })) return std::nullopt;
+  Reservadas().insert(chave);
   return ReservaChave(chave);
 }
 
@@ -207,9 +217,12 @@ ReservaChave::~ReservaChave() { Liberar(); }
 
 void ReservaChave::Liberar() noexcept {
   if (chave_.empty()) return;
-  std::lock_guard trava(GuardaReservas());
-  Reservadas().erase(chave_);
-  chave_.clear();
+  {
+    std::lock_guard trava(GuardaReservas());
+    Reservadas().erase(chave_);
+    chave_.clear();
+  }
+  ReservaLiberada().notify_all();
 }
 
 }  // namespace zandrino::nfe

@@ -9,6 +9,7 @@
 // notas/<key>.xml those that are settled. A record
 // carries a version; when both files of a key exist (a crash between writing
 // one and removing the other) the newer one counts.
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -80,6 +81,9 @@ class ReservaChave {
  public:
   // None when another request holds the key.
   static std::optional<ReservaChave> Tomar(const std::string& chave);
+  // The same, waiting up to `espera` for the holder to let go (a request
+  // meeting the background settling of its key).
+  static std::optional<ReservaChave> Tomar(const std::string& chave, std::chrono::milliseconds espera);
   ReservaChave(ReservaChave&& outra) noexcept;
   ReservaChave& operator=(ReservaChave&& outra) noexcept;
   ~ReservaChave();
