@@ -5,23 +5,14 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/http_client/parte_url.h"
+
 namespace zandrino {
 namespace {
 
-struct LiberaUrl {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 struct LiberaCurl {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
-
-std::string Parte(CURLU* url, CURLUPart parte, unsigned bandeiras = 0) {
-  char* valor = nullptr;
-  if (curl_url_get(url, parte, &valor, bandeiras) != CURLUE_OK || !valor) return {};
-  std::string texto = valor;
-  curl_free(valor);
-  return texto;
-}
 
 }  // namespace
 
@@ -31,8 +22,8 @@ std::string TentarConexao(const std::string& url, const ProxyTunel& proxy, long 
   std::unique_ptr<CURLU, LiberaUrl> partes(curl_url());
   if (!partes || curl_url_set(partes.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
     return "endereço inválido: " + url;
-  const std::string host = Parte(partes.get(), CURLUPART_HOST);
-  const std::string porta = Parte(partes.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  const std::string host = ParteUrl(partes.get(), CURLUPART_HOST);
+  const std::string porta = ParteUrl(partes.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (host.empty() || porta.empty()) return "endereço sem servidor ou porta: " + url;
 
   std::unique_ptr<CURL, LiberaCurl> curl(curl_easy_init());

@@ -7,23 +7,14 @@
 
 #include <memory>
 
+#include "platform/http_client/parte_url.h"
+
 namespace zandrino {
 namespace {
 
-struct LiberaUrl {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
 struct LiberaEnderecos {
   void operator()(addrinfo* lista) const { freeaddrinfo(lista); }
 };
-
-std::string Parte(CURLU* url, CURLUPart parte, unsigned bandeiras = 0) {
-  char* valor = nullptr;
-  if (curl_url_get(url, parte, &valor, bandeiras) != CURLUE_OK || !valor) return {};
-  std::string texto = valor;
-  curl_free(valor);
-  return texto;
-}
 
 // A datagram socket "connected" to the address asks the kernel for a route
 // and sends nothing.
@@ -40,8 +31,8 @@ bool Roteavel(const addrinfo& endereco) {
 bool HaRotaPara(const std::string& url) {
   std::unique_ptr<CURLU, LiberaUrl> partes(curl_url());
   if (!partes || curl_url_set(partes.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-  std::string host = Parte(partes.get(), CURLUPART_HOST);
-  const std::string porta = Parte(partes.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  std::string host = ParteUrl(partes.get(), CURLUPART_HOST);
+  const std::string porta = ParteUrl(partes.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   if (host.empty()) return false;
   addrinfo dica{};
