@@ -135,10 +135,23 @@ class AcertoNotas {
       if (parar_) break;
       pedido_ = false;
       trava.unlock();
+      AssentarDiario();
       AcertarNotasPendentes("", kPorPassada);
       TransmitirNotasRetidas();
+      AssentarDiario();
       PodarDiario();
       trava.lock();
+    }
+    trava.unlock();
+    AssentarDiario();  // what the last requests settled, before the service ends
+  }
+
+  // The outcomes requests wrote without waiting for the disk.
+  static void AssentarDiario() {
+    try {
+      nfe::DiarioNfe(PastaDiarioNfe()).Assentar();
+    } catch (const std::exception& erro) {
+      TLog::SalvarLogTexto(std::string("Diário de NF-e: ") + erro.what());
     }
   }
 

@@ -159,7 +159,8 @@ TEST_F(Garantias, RespostaPerdidaDepoisDeAutorizarEAutorizada) {
     EXPECT_EQ(Ocorrencias(LerTexto(ambiente.ProcNfe(chave)), "<protNFe"), 1);
     EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", chave), 1);
     EXPECT_GE(ambiente.ChamadasDaChave("NFeConsultaProtocolo4", chave), 1);
-    EXPECT_FALSE(fs::exists(ambiente.Pendente(chave)));
+    // The pending record goes once the outcome is on the disk (the next pass).
+    EXPECT_TRUE(Aguardar([&] { return !fs::exists(ambiente.Pendente(chave)); }));
   }
 }
 
@@ -245,7 +246,7 @@ TEST_F(Garantias, ServicoMortoNoMeioDaChamadaEReiniciado) {
   EXPECT_EQ(ArquivosCom(chave + "-procNFe.xml").size(), 1u);
   EXPECT_EQ(Ocorrencias(LerTexto(ambiente.ProcNfe(chave)), "<protNFe"), 1);
   EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", chave), 1);
-  EXPECT_FALSE(fs::exists(ambiente.Pendente(chave)));
+  EXPECT_TRUE(Aguardar([&] { return !fs::exists(ambiente.Pendente(chave)); }));
 }
 
 // A note left without outcome (SEFAZ too slow for the send and for the query)
@@ -266,7 +267,7 @@ TEST_F(Garantias, NotaSemDesfechoEAcertadaNoPedidoSeguinte) {
   ambiente.ModoSefaz(R"({"modo":"normal"})");
   ASSERT_EQ(Emitir(NfceUnica("80000002"), "V81")->status, 200);
   EXPECT_EQ(Ocorrencias(LerTexto(ambiente.ProcNfe(primeira)), "<protNFe"), 1);
-  EXPECT_FALSE(fs::exists(ambiente.Pendente(primeira)));
+  EXPECT_TRUE(Aguardar([&] { return !fs::exists(ambiente.Pendente(primeira)); }));
   EXPECT_EQ(ambiente.ChamadasDaChave("NFeAutorizacao4", primeira), 1);
 }
 

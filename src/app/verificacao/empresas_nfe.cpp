@@ -52,7 +52,7 @@ std::map<std::pair<std::string, int>, Contexto> ContextosDoDiario() {
     const std::string chave = caminho.stem().string();
     if (!nfe::ChaveBemFormada(chave) || !lidas.insert(chave).second) continue;
     try {
-      auto registro = diario.Consultar(chave);
+      auto registro = diario.Ler(chave);
       if (!registro) continue;
       auto& c = registro->contexto;
       const auto chaveEmpresa = std::make_pair(c["emp_pat"], InteiroOu(c["modelo"], 0));

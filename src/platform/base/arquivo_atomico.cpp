@@ -76,7 +76,25 @@ void SincronizarPasta(const std::string& caminho) {
   }
 }
 
-void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo, AcessoArquivo acesso) {
+void SincronizarArquivo(const std::string& caminho) {
+  int fd = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    throw EZandrino(Motivo("Erro ao abrir o arquivo", caminho));
+  }
+  const bool falhou = ::fsync(fd) != 0;
+  const int erro = errno;
+  ::close(fd);
+  if (falhou) {
+    errno = erro;
+    throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
+  }
+  SincronizarPasta(caminho);
+}
+
+void GravarArquivoAtomico(const std::string& caminho, const std::string& conteudo, AcessoArquivo acesso,
+                          Sincronia sincronia) {
+  const bool sincronizar = sincronia == Sincronia::Imediata;
   std::string temporario = NomeTemporario(caminho);
   const auto modo = PermissoesDaSubstituta(caminho, acesso);
   const mode_t inicial = acesso == AcessoArquivo::Restrito ? 0600 : 0644;
@@ -85,7 +103,7 @@ void GravarArquivoAtomico(const std::string& caminho, const std::string& conteud
   try {
     if (modo && ::fchmod(fd, *modo) != 0) throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
     EscreverTudo(fd, conteudo, caminho);
-    if (::fsync(fd) != 0) throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
+    if (sincronizar && ::fsync(fd) != 0) throw EZandrino(Motivo("Erro ao gravar o arquivo", caminho));
   } catch (...) {
     ::close(fd);
     ::unlink(temporario.c_str());
@@ -97,7 +115,7 @@ void GravarArquivoAtomico(const std::string& caminho, const std::string& conteud
     ::unlink(temporario.c_str());
     throw EZandrino(erro);
   }
-  SincronizarPasta(caminho);
+  if (sincronizar) SincronizarPasta(caminho);
 }
 
 void AnexarLinha(const std::string& caminho, const std::string& linha) {

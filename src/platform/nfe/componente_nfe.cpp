@@ -209,17 +209,21 @@ DocumentoXml ComponenteNfe::Chamar(const std::string& servico, const std::string
   return ChamarServicoSefaz(configuracao_.conexao, url, wsdl.empty() ? servico : wsdl, operacao, dados);
 }
 
-void ComponenteNfe::Salvar(const std::string& nome, const std::string& conteudo) const {
-  if (configuracao_.pastaSalvar.empty()) return;
+std::string ComponenteNfe::Salvar(const std::string& nome, const std::string& conteudo, Sincronia sincronia) const {
+  if (configuracao_.pastaSalvar.empty()) return {};
   CriarPasta(configuracao_.pastaSalvar);
-  GravarArquivoAtomico((std::filesystem::path(configuracao_.pastaSalvar) / nome).string(), conteudo);
+  const std::string caminho = (std::filesystem::path(configuracao_.pastaSalvar) / nome).string();
+  GravarArquivoAtomico(caminho, conteudo, AcessoArquivo::Comum, sincronia);
+  return caminho;
 }
 
-void ComponenteNfe::SalvarProc(const std::string& xmlNota, const std::string& protNFe) const {
+std::string ComponenteNfe::SalvarProc(const std::string& xmlNota, const std::string& protNFe,
+                                      Sincronia sincronia) const {
   DocumentoXml nota = LerXmlSeguro(xmlNota);
   const std::string chave = ChaveVerificada(ProcurarElemento(xmlDocGetRootElement(nota.get()), "infNFe"));
-  Salvar(chave + "-procNFe.xml",
-         std::string("<nfeProc xmlns=\"") + kNs + "\" versao=\"4.00\">" + xmlNota + protNFe + "</nfeProc>");
+  return Salvar(chave + "-procNFe.xml",
+                std::string("<nfeProc xmlns=\"") + kNs + "\" versao=\"4.00\">" + xmlNota + protNFe + "</nfeProc>",
+                sincronia);
 }
 
 RetornoAutorizacao ComponenteNfe::Transmitir(const std::string& idLote, bool sincrono, DocumentoXml& resposta,
@@ -373,7 +377,8 @@ RetornoAutorizacao ComponenteNfe::Enviar(const std::string& lote, bool sincrono)
   registro.tpEmis = FormaEmissao();
   registro.contexto = configuracao_.contexto;
   diario.Gravar(registro);
-  Salvar(chave + "-nfe.xml", registro.xmlNota);
+  // A copy for people: the synced journal record holds the same note.
+  Salvar(chave + "-nfe.xml", registro.xmlNota, Sincronia::Adiada);
   RetornoAutorizacao retorno;
   try {
     retorno = Transmitir(idLote, sincrono, resposta, &registro);
@@ -461,7 +466,8 @@ RetornoAutorizacao ComponenteNfe::Reter(const std::string& lote) {
   registro.tpEmis = forma;
   registro.contexto = configuracao_.contexto;
   diario.Gravar(registro);
-  Salvar(chave + "-nfe.xml", registro.xmlNota);
+  // A copy for people: the synced journal record holds the same note.
+  Salvar(chave + "-nfe.xml", registro.xmlNota, Sincronia::Adiada);
   return RetornoRetida(registro);
 }
 
@@ -512,7 +518,8 @@ bool ComponenteNfe::AplicarProtocolo(RegistroNota& registro, xmlNode* protNFe) c
   registro.nProt = nProt;
   registro.dhRecbto = TextoElemento(infProt, "dhRecbto");
   registro.protNFe = TextoAutonomo(protNFe);
-  if (Autorizado(cStat)) SalvarProc(registro.xmlNota, registro.protNFe);
+  // Made durable by the journal's next pass, with the outcome record.
+  if (Autorizado(cStat)) registro.arquivoProc = SalvarProc(registro.xmlNota, registro.protNFe, Sincronia::Adiada);
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/nfe/certificado_a1.h"
 #include "platform/nfe/cliente_soap.h"
+#include "platform/base/arquivo_atomico.h"
 #include "platform/nfe/diario_nfe.h"
 #include "platform/nfe/qrcode_nfce.h"
 #include "platform/nfe/xml_seguro.h"
@@ -171,8 +172,12 @@ class ComponenteNfe {
   void ConferirForma() const;
   // How long a request waits for the background pass to let go of a key.
   std::chrono::milliseconds EsperaReserva() const;
-  void Salvar(const std::string& nome, const std::string& conteudo) const;
-  void SalvarProc(const std::string& xmlNota, const std::string& protNFe) const;
+  // Saves a file in the save folder and gives its path (empty when nothing
+  // is saved). Sincronia::Adiada only for what the journal can make again.
+  std::string Salvar(const std::string& nome, const std::string& conteudo,
+                     Sincronia sincronia = Sincronia::Imediata) const;
+  std::string SalvarProc(const std::string& xmlNota, const std::string& protNFe,
+                         Sincronia sincronia = Sincronia::Imediata) const;
   void PreencherCsrt(const std::string& chave);
   // The batch exchange itself (send and receipt queries); `resposta` keeps
   // the last answer, `registro` learns the receipt as soon as it is known.

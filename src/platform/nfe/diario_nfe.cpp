@@ -47,7 +47,7 @@ std::string Texto(const RegistroNota& r) {
   texto += Elemento("chave", r.chave) + Elemento("situacao", NomeSituacao(r.situacao)) + Elemento("lote", r.lote) +
            Elemento("nRec", r.nRec) + Elemento("enviadaEm", std::to_string(static_cast<long long>(r.enviadaEm))) +
            Elemento("cStat", std::to_string(r.cStat)) + Elemento("xMotivo", r.xMotivo) + Elemento("nProt", r.nProt) +
-           Elemento("dhRecbto", r.dhRecbto) + Elemento("tpEmis", std::to_string(r.tpEmis)) + "<contexto>";
+           Elemento("dhRecbto", r.dhRecbto) + Elemento("tpEmis", std::to_string(r.tpEmis)) + Elemento("arquivoProc", r.arquivoProc) + "<contexto>";
   for (const auto& [nome, valor] : r.contexto)
     texto += "<item nome=\"" + EscaparXml(nome) + "\">" + EscaparXml(valor) + "</item>";
   // The note and its protocol are XML of their own, kept as they are.
@@ -88,6 +88,7 @@ std::optional<RegistroNota> LerArquivoRegistro(const std::string& caminho, const
   r.nProt = TextoElemento(raiz, "nProt");
   r.dhRecbto = TextoElemento(raiz, "dhRecbto");
   r.tpEmis = static_cast<int>(LerInteiro(TextoElemento(raiz, "tpEmis")).value_or(1));
+  r.arquivoProc = TextoElemento(raiz, "arquivoProc");
   for (xmlNode* item = PrimeiroFilho(ProcurarElemento(raiz, "contexto")); item; item = item->next)
     if (item->type == XML_ELEMENT_NODE) {
       xmlChar* valor = xmlNodeGetContent(item);
@@ -110,20 +111,25 @@ const char* NomeSituacao(SituacaoNota situacao) {
 
 DiarioNfe::DiarioNfe(std::string pasta) : pasta_(std::move(pasta)) {}
 
-std::optional<RegistroNota> DiarioNfe::Ler(const std::string& chave) const {
-  auto registro = Consultar(chave);
-  if (registro && registro->situacao != SituacaoNota::Enviada && registro->situacao != SituacaoNota::Retida) {
-    // A pending file left by a crash after the outcome was written.
-    std::error_code erro;
-    fs::remove(fs::path(pasta_) / "pendentes" / (chave + ".xml"), erro);
-  }
-  return registro;
+std::string DiarioNfe::ArquivoPendente(const std::string& chave) const {
+  return (fs::path(pasta_) / "pendentes" / (chave + ".xml")).string();
 }
 
-std::optional<RegistroNota> DiarioNfe::Consultar(const std::string& chave) const {
+std::string DiarioNfe::ArquivoAssentado(const std::string& chave) const {
+  return (fs::path(pasta_) / "notas" / (chave + ".xml")).string();
+}
+
+std::optional<RegistroNota> DiarioNfe::Ler(const std::string& chave) const {
   ChaveConferida(chave);
-  auto aberto = LerArquivoRegistro((fs::path(pasta_) / "pendentes" / (chave + ".xml")).string(), chave);
-  auto fechado = LerArquivoRegistro((fs::path(pasta_) / "notas" / (chave + ".xml")).string(), chave);
+  auto aberto = LerArquivoRegistro(ArquivoPendente(chave), chave);
+  std::optional<RegistroNota> fechado;
+  try {
+    fechado = LerArquivoRegistro(ArquivoAssentado(chave), chave);
+  } catch (const EZandrino&) {
+    // An outcome not yet synced when the power went: the pending record,
+    // synced before the note left, still holds.
+    if (!aberto) throw;
+  }
   if (aberto && fechado && fechado->versao > aberto->versao) aberto.reset();
   return aberto ? aberto : fechado;
 }
@@ -132,13 +138,16 @@ void DiarioNfe::Gravar(RegistroNota& registro) const {
   ChaveConferida(registro.chave);
   ++registro.versao;
   const bool pendente = registro.situacao == SituacaoNota::Enviada || registro.situacao == SituacaoNota::Retida;
-  const fs::path pasta = fs::path(pasta_) / (pendente ? "pendentes" : "notas");
-  CriarPasta(pasta.string());
-  GravarArquivoAtomico((pasta / (registro.chave + ".xml")).string(), Texto(registro));
-  if (!pendente) {
-    std::error_code erro;
-    fs::remove(fs::path(pasta_) / "pendentes" / (registro.chave + ".xml"), erro);
-  }
+  const std::string arquivo = pendente ? ArquivoPendente(registro.chave) : ArquivoAssentado(registro.chave);
+  CriarPasta(fs::path(arquivo).parent_path().string());
+  // The outcome of a pending note may wait for Assentar: the pending record
+  // stays until then. A settled record rewritten (a cancellation) has no
+  // pending record behind it and is synced at once.
+  std::error_code erro;
+  const bool adiar = !pendente && fs::exists(ArquivoPendente(registro.chave), erro);
+  if (!adiar && !registro.arquivoProc.empty()) SincronizarArquivo(registro.arquivoProc);
+  GravarArquivoAtomico(arquivo, Texto(registro), AcessoArquivo::Comum,
+                       adiar ? Sincronia::Adiada : Sincronia::Imediata);
 }
 
 std::vector<std::string> DiarioNfe::Pendentes() const {
@@ -155,6 +164,28 @@ std::vector<std::string> DiarioNfe::Pendentes() const {
   std::vector<std::string> chaves;
   for (auto& [quando, chave] : achados) chaves.push_back(std::move(chave));
   return chaves;
+}
+
+int DiarioNfe::Assentar() const {
+  int assentados = 0;
+  for (const auto& chave : Pendentes()) {
+    auto reserva = ReservaChave::Tomar(chave);
+    if (!reserva) continue;  // a request is writing it: the next pass
+    try {
+      auto aberto = LerArquivoRegistro(ArquivoPendente(chave), chave);
+      auto fechado = LerArquivoRegistro(ArquivoAssentado(chave), chave);
+      if (!aberto || !fechado || fechado->versao <= aberto->versao) continue;
+      if (!fechado->arquivoProc.empty()) SincronizarArquivo(fechado->arquivoProc);
+      SincronizarArquivo(ArquivoAssentado(chave));
+      std::error_code erro;
+      if (fs::remove(ArquivoPendente(chave), erro)) SincronizarPasta(ArquivoPendente(chave));
+      ++assentados;
+    } catch (const EZandrino&) {
+      // An unreadable outcome stays behind its pending record: the note is
+      // asked about again.
+    }
+  }
+  return assentados;
 }
 
 int DiarioNfe::Podar(std::time_t limite) const {

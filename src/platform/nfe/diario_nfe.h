@@ -7,8 +7,13 @@
 // Layout under the journal folder: pendentes/<key>.xml holds the notes whose
 // outcome is not known yet and the contingency notes still to be sent,
 // notas/<key>.xml those that are settled. A record
-// carries a version; when both files of a key exist (a crash between writing
-// one and removing the other) the newer one counts.
+// carries a version; when both files of a key exist the newer one counts.
+//
+// The outcome of a pending note is written without waiting for the disk, and
+// its pending record stays until Assentar has made the outcome and its saved
+// procNFe durable: a power loss in between leaves the synced pending record,
+// and the note is asked about again. The request that met SEFAZ's answer
+// waits for one synced write (the record before it left), not three.
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -37,6 +42,7 @@ struct RegistroNota {
   std::string xMotivo, nProt, dhRecbto;
   std::string protNFe;         // the protocol element as SEFAZ sent it (authorised and denied notes)
   std::string xmlNota;         // the signed note as sent
+  std::string arquivoProc;     // the saved procNFe, made durable with the outcome
   int tpEmis = 1;              // the note's form of emission; a contingency note is never dropped
   // Who sent it (company code, certificate, federal unit, model), so that a
   // later request can configure a query for it.
@@ -51,16 +57,20 @@ class DiarioNfe {
   explicit DiarioNfe(std::string pasta);
 
   // The key's record; none when the key was never sent. Raises EZandrino for
-  // a key that is not 44 digits or a record that cannot be read.
+  // a key that is not 44 digits or a record that cannot be read. A settled
+  // record left unreadable by a power loss gives way to the pending one.
   std::optional<RegistroNota> Ler(const std::string& chave) const;
-  // The same record, read without removing anything: a pending file that a
-  // crash left behind a newer settled one stays (the installation check
-  // reads the journal so).
-  std::optional<RegistroNota> Consultar(const std::string& chave) const;
   // Writes the record as its next version (registro.versao grows by one).
+  // A pending record is synced at once; the outcome of a pending record is
+  // synced by Assentar, which the background pass runs.
   void Gravar(RegistroNota& registro) const;
-  // Keys whose outcome is not known yet or that wait to be sent, oldest file first.
+  // Keys with a pending record, oldest file first: their outcome is not known
+  // yet, they wait to be sent, or their outcome waits for Assentar.
   std::vector<std::string> Pendentes() const;
+  // Makes every outcome written since the last pass durable (the record and
+  // its procNFe), then removes the pending records it replaces. A key that a
+  // request holds is left for the next pass. Gives how many were settled.
+  int Assentar() const;
 
   // Removes settled records last written before `limite` and gives how many
   // went. Records still pending or waiting to be sent are never removed; a
@@ -71,6 +81,8 @@ class DiarioNfe {
   const std::string& Pasta() const { return pasta_; }
 
  private:
+  std::string ArquivoPendente(const std::string& chave) const;
+  std::string ArquivoAssentado(const std::string& chave) const;
   std::string pasta_;
 };
 

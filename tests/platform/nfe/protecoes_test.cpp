@@ -216,15 +216,39 @@ TEST(DiarioNfe, GuardaOEnviadoEODesfechoEOMaisNovoVale) {
   r.nProt = "143180000000001";
   r.protNFe = "<protNFe versao=\"4.00\"><infProt><chNFe>" + std::string(kChaveNfe) + "</chNFe></infProt></protNFe>";
   diario.Gravar(r);
+  // The outcome counts at once; its pending record stays until the outcome
+  // is on the disk.
+  EXPECT_EQ(diario.Ler(kChaveNfe)->situacao, SituacaoNota::Autorizada);
+  EXPECT_TRUE(fs::exists(pendente));
+  {
+    // Not while a request holds the key.
+    auto reserva = ReservaChave::Tomar(kChaveNfe);
+    EXPECT_EQ(diario.Assentar(), 0);
+  }
+  EXPECT_EQ(diario.Assentar(), 1);
   EXPECT_TRUE(diario.Pendentes().empty());
   // A crash between writing the outcome and removing the pending record:
-  // the newer record counts, and the stale one goes.
+  // the newer record counts, and the stale one goes at the next pass.
   GravarArquivoAtomico(pendente, copiaPendente);
   lido = diario.Ler(kChaveNfe);
   ASSERT_TRUE(lido);
   EXPECT_EQ(lido->situacao, SituacaoNota::Autorizada);
   EXPECT_EQ(lido->protNFe, r.protNFe);
+  EXPECT_EQ(diario.Assentar(), 1);
   EXPECT_FALSE(fs::exists(pendente));
+  // The power went before the outcome reached the disk: the settled file is
+  // empty, and the synced pending record holds, so the note is asked about.
+  GravarArquivoAtomico(pendente, copiaPendente);
+  GravarArquivoAtomico(pasta.caminho + "/notas/" + kChaveNfe + ".xml", "");
+  lido = diario.Ler(kChaveNfe);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(lido->situacao, SituacaoNota::Enviada);
+  EXPECT_EQ(diario.Assentar(), 0);
+  EXPECT_EQ(diario.Pendentes(), std::vector<std::string>{kChaveNfe});
+  r.versao = lido->versao;
+  r.situacao = SituacaoNota::Autorizada;
+  diario.Gravar(r);
+  EXPECT_EQ(diario.Assentar(), 1);
   // Sent again after a rejection: the pending record is the newer one.
   r.situacao = SituacaoNota::Rejeitada;
   diario.Gravar(r);
