@@ -157,6 +157,8 @@ void RegistrarRotasCFE(TabelaRotas& rotas) {
                   [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, false); });
   rotas.Registrar("POST", "cfe", "confirmapagamento",
                   [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, true); });
+  // A sale with its items (the CF-e layout takes up to 500).
+  for (const char* verbo : {"POST", "PUT"}) rotas.DefinirLimiteCorpo(verbo, "cfe", "cfe", 2 << 20);
 }
 
 }  // namespace zandrino

@@ -484,6 +484,10 @@ void RegistrarRotasCupom(TabelaRotas& tabela) {
   rotas.Registrar("GET", "cupom", "parametrosconfiguracao", [](Requisicao& req, Resposta& r) {
     ImprimirRelatorioPAF(req, r, "PARAM. CONFIG.", false);
   });
+  // Coupons with their items; the sales record and the mirror carry many.
+  for (const char* rota : {"imprimircupom", "imprimircupompresente", "imprimircupomtroca", "imprimircupombaixa",
+                           "espelho", "registrovendas"})
+    tabela.DefinirLimiteCorpo("POST", "cupom", rota, 2 << 20);
 }
 
 }  // namespace zandrino

@@ -107,6 +107,9 @@ void RegistrarRotasNFe(TabelaRotas& rotas) {
   rotas.Registrar("POST", "nfce", "emitir", NfceEmitir);
   rotas.Registrar("POST", "nfce", "consultar", NfceConsultar);
   rotas.Registrar("POST", "nfce", "cancelar", NfceCancelar);
+  // A note of up to 990 items, as JSON (its signed XML may reach 4 MB).
+  rotas.DefinirLimiteCorpo("POST", "nfe", "gerar", 8 << 20);
+  rotas.DefinirLimiteCorpo("POST", "nfce", "emitir", 8 << 20);
 }
 
 }  // namespace zandrino

@@ -151,7 +151,7 @@ TEST_F(PoliticaTest, SettingsValuesWithControlCharactersAreRefused) {
 
 TEST_F(PoliticaTest, AccessLogCutsBodiesMasksSecretsAndEscapesControls) {
   const std::string corpo = R"({"usuario":"ana","senha":"s3gr3d0-json","cvv":"987","dados":")" +
-                            std::string(10 * 1024 * 1024, 'x') + "\"}";
+                            std::string(200 * 1024, 'x') + "\"}";
   const std::string pedido =
       "POST /conexao/conexao?%61uthorization=Basic%20cXVlbG1hcjp0b2JydXZh&Token=tk-secreto&marca=1 HTTP/1.1\r\n"
       "Host: 127.0.0.1\r\nUser-Agent: agente\tfim\r\nContent-Type: application/json\r\n"
@@ -268,38 +268,32 @@ TEST(PoliticaAutenticacaoTest, BadBase64IsAPlain401) {
   }
 }
 
-// Ten failures from one address within a minute block that address (429 and
-// one error-log entry); the right pair from another address still passes.
-TEST(PoliticaAutenticacaoTest, RepeatedFailuresBlockOnlyTheirAddress) {
+// Failures are slowed per address and user, never refused: after a run of
+// wrong passwords from the shop's own address, the right pair still passes
+// at once, and the slowing is logged once.
+TEST(PoliticaAutenticacaoTest, RepeatedFailuresAreSlowedButTheRightPairIsNeverRefused) {
   ServicoTeste servico;
   servico.IniciarSimulador();
   ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
   const int porta = servico.PortaServico();
-  for (int i = 1; i <= 10; ++i) {
+  for (int i = 1; i <= 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kErradas))), 401);
-    // A right login in between does not wipe the count.
-    if (i == 5)
-      EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kCredenciais))), 200);
-  }
-  const std::string bloqueada = PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kErradas));
-  EXPECT_EQ(StatusDe(bloqueada), 429) << bloqueada;
-  EXPECT_NE(bloqueada.find("Retry-After: "), std::string::npos);
-  // Blocked means blocked: even the right pair from that address waits.
-  EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kCredenciais))), 429);
-
-  for (const char* outro : {"127.0.0.8", "127.0.0.1"}) {
-    SCOPED_TRACE(outro);
-    const std::string certa = PedidoBruto(outro, porta, GetComCredenciais("/conexao/conexao", kCredenciais));
+    const std::string errada = PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kErradas));
+    EXPECT_EQ(StatusDe(errada), 401) << errada;
+    EXPECT_EQ(errada.find("Retry-After"), std::string::npos);
+    const std::string certa = PedidoBruto("127.0.0.7", porta, GetComCredenciais("/conexao/conexao", kCredenciais));
     EXPECT_EQ(StatusDe(certa), 200) << certa;
   }
-  EXPECT_EQ(StatusDe(PedidoBruto("127.0.0.8", porta, GetComCredenciais("/conexao/conexao", kErradas))), 401);
-
+  for (const char* outro : {"127.0.0.8", "127.0.0.1"}) {
+    SCOPED_TRACE(outro);
+    EXPECT_EQ(StatusDe(PedidoBruto(outro, porta, GetComCredenciais("/conexao/conexao", kCredenciais))), 200);
+  }
   ASSERT_TRUE(Aguardar([&] { return servico.ChamadasSimulador("/v1/input").find("127.0.0.7") != std::string::npos; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const std::string chamadas = servico.ChamadasSimulador("/v1/input");
   size_t entradas = 0;
-  for (size_t p = chamadas.find("bloqueada"); p != std::string::npos; p = chamadas.find("bloqueada", p + 1)) ++entradas;
+  for (size_t p = chamadas.find("passam a demorar"); p != std::string::npos; p = chamadas.find("passam a demorar", p + 1))
+    ++entradas;
   EXPECT_EQ(entradas, 1u) << chamadas;
 }
 

@@ -117,6 +117,106 @@ TEST(PortaFrenteTest, TwoThousandSlowClientsHoldNoThreadsAndSigtermStillEnds) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Before the login nothing costs more than the header: a refusal comes as
+// soon as the header is in, whatever body it announces, and a route takes no
+// more body than its largest document.
+TEST(PortaFrenteTest, RefusalsComeBeforeTheBodyIsRead) {
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  servico.GravarIni("Servidor", "OrigensPermitidas", "http://retaguarda.example");
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+  const std::string sessenta = "Content-Length: 62914560\r\n";  // 60 MB announced, never sent
+  struct Caso {
+    const char* nome;
+    std::string cabecalho;
+    int status;
+  };
+  const Caso casos[] = {
+      {"no credentials", "POST /nfce/emitir HTTP/1.1\r\nHost: x\r\n" + sessenta, 401},
+      {"wrong credentials",
+       "POST /arquivo/imprimir HTTP/1.1\r\nHost: x\r\nAuthorization: Basic cXVlbG1hcjplcnJhZGE=\r\n" + sessenta, 401},
+      {"origin not allowed",
+       "POST /nfce/emitir HTTP/1.1\r\nHost: x\r\nOrigin: http://outro.example\r\n" + std::string(AutorizacaoPadrao) +
+           sessenta,
+       403},
+      {"past the route's limit", "POST /cupom/leiturax HTTP/1.1\r\nHost: x\r\n" + std::string(AutorizacaoPadrao) +
+                                     "Content-Length: 1048576\r\n",
+       413},
+      {"past a note's limit", "POST /nfce/emitir HTTP/1.1\r\nHost: x\r\n" + std::string(AutorizacaoPadrao) +
+                                  "Content-Length: 20971520\r\n",
+       413},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    ConexaoBruta conexao(servico.PortaServico());
+    ASSERT_TRUE(conexao.Enviar(caso.cabecalho + "\r\n"));
+    auto resposta = conexao.Ler(1);
+    ASSERT_EQ(resposta.size(), 1u);
+    EXPECT_EQ(resposta[0].status, caso.status) << resposta[0].corpo;
+    EXPECT_TRUE(conexao.FechadaPeloServidor(5000));
+  }
+  // A 401 at the door still carries the cross-origin headers a page needs
+  // to read it.
+  ConexaoBruta pagina(servico.PortaServico());
+  pagina.Enviar("POST /nfce/emitir HTTP/1.1\r\nHost: x\r\nOrigin: http://retaguarda.example\r\n" + sessenta +
+                "\r\n");
+  auto negada = pagina.Ler(1);
+  ASSERT_EQ(negada.size(), 1u);
+  EXPECT_EQ(negada[0].status, 401);
+  EXPECT_NE(negada[0].cabecalhos.find("Access-Control-Allow-Origin"), std::string::npos) << negada[0].cabecalhos;
+
+  // A chunked body is cut as soon as it grows past the route's limit.
+  ConexaoBruta picado(servico.PortaServico());
+  picado.Enviar(std::string("POST /cupom/leiturax HTTP/1.1\r\nHost: x\r\n") + AutorizacaoPadrao +
+                "Transfer-Encoding: chunked\r\n\r\n");
+  const std::string pedaco = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+  std::vector<RespostaBruta> cortado;
+  for (int i = 0; i < 64 && picado.Enviar(pedaco); ++i) {
+  }
+  cortado = picado.Ler(1);
+  ASSERT_EQ(cortado.size(), 1u);
+  EXPECT_EQ(cortado[0].status, 413);
+
+  // A request within its limits still gets its answer.
+  ConexaoBruta certa(servico.PortaServico());
+  certa.Enviar(Ping);
+  auto ok = certa.Ler(1);
+  ASSERT_EQ(ok.size(), 1u);
+  EXPECT_EQ(ok[0].status, 200);
+}
+
+// One address may hold only so many connections: more shed its connections
+// idle the longest, never the newcomer, so a page's request still gets in
+// while a program holds thousands of trickling connections.
+TEST(PortaFrenteTest, AnAddressAtItsLimitShedsItsOldestIdleConnection) {
+  AmpliarDescritores();
+  ServicoTeste servico;
+  servico.IniciarSimulador();
+  ASSERT_TRUE(servico.IniciarServico()) << servico.SaidaServico();
+  std::vector<ConexaoBruta> lentas;
+  for (int i = 0; i < 1100; ++i) {
+    lentas.emplace_back(servico.PortaServico());
+    lentas.back().Enviar("GET /conexao/conexao HTTP/1.1\r\nHost: x\r\n");
+  }
+  // The first ones went to make room.
+  EXPECT_TRUE(lentas.front().FechadaPeloServidor(10000));
+  ConexaoBruta ping(servico.PortaServico());
+  ping.Enviar(Ping);
+  auto resposta = ping.Ler(1);
+  ASSERT_EQ(resposta.size(), 1u);
+  EXPECT_EQ(resposta[0].status, 200);
+  // A connection in the middle of a request is never shed.
+  ConexaoBruta ocupada(servico.PortaServico());
+  ocupada.Enviar(std::string("POST /cupom/leiturax HTTP/1.1\r\nHost: x\r\n") + AutorizacaoPadrao +
+                 "Content-Length: 4\r\n\r\nab");
+  for (int i = 0; i < 1100; ++i) lentas.emplace_back(servico.PortaServico());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ocupada.Enviar("cd");
+  auto fim = ocupada.Ler(1);
+  ASSERT_EQ(fim.size(), 1u);
+  EXPECT_NE(fim[0].status, 0);
+}
+
 TEST(PortaFrenteTest, AMillionHeaderLinesDoNotGrowTheService) {
   ServicoTeste servico;
   servico.IniciarSimulador();

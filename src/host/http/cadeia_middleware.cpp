@@ -28,4 +28,13 @@ void CadeiaMiddleware::Executar(Requisicao& requisicao, Resposta& resposta,
   Percurso{middlewares_, requisicao, resposta, final}.Passo(0);
 }
 
+DecisaoPortaria CadeiaMiddleware::Portar(const Requisicao& cabecalho) const {
+  DecisaoPortaria decisao;
+  for (const auto& portaria : portarias_) {
+    portaria(cabecalho, decisao);
+    if (!decisao.seguir) break;
+  }
+  return decisao;
+}
+
 }  // namespace zandrino

@@ -32,10 +32,85 @@ void NucleoHttp::Atender(Requisicao& requisicao, Resposta& resposta) const {
 }
 
 uint64_t RegistroConexoes::Adicionar(std::shared_ptr<ConexaoHttp> conexao) {
+  std::shared_ptr<ConexaoHttp> descartada;
+  return Adicionar(std::move(conexao), "", descartada);
+}
+
+uint64_t RegistroConexoes::Adicionar(std::shared_ptr<ConexaoHttp> conexao, const std::string& endereco,
+                                     std::shared_ptr<ConexaoHttp>& descartada) {
   std::lock_guard lock(guarda_);
-  uint64_t id = proximo_++;
-  if (!encerrado_) conexoes_.emplace(id, std::move(conexao));
+  if (encerrado_) return 0;
+  // The address's own idle connections go first: one client never sheds
+  // another's while it holds connections of its own it does not use.
+  if (porEndereco_[endereco] >= limites_.porEndereco) {
+    descartada = Descartar(&endereco);
+    if (!descartada) return 0;
+  } else if (contadas_ >= limites_.total) {
+    descartada = Descartar(nullptr);
+    if (!descartada) return 0;
+  }
+  const uint64_t id = proximo_++;
+  Entrada& entrada = conexoes_[id];
+  entrada.conexao = std::move(conexao);
+  entrada.endereco = endereco;
+  ++porEndereco_[endereco];
+  ++contadas_;
+  TornarOciosa(id, entrada);
   return id;
+}
+
+std::shared_ptr<ConexaoHttp> RegistroConexoes::Descartar(const std::string* endereco) {
+  std::set<std::pair<uint64_t, uint64_t>>* fila = &ociosas_;
+  if (endereco) {
+    auto it = ociosasPorEndereco_.find(*endereco);
+    if (it == ociosasPorEndereco_.end()) return nullptr;
+    fila = &it->second;
+  }
+  if (fila->empty()) return nullptr;
+  const uint64_t id = fila->begin()->second;
+  // The entry stays until the connection closes: an answer already on its
+  // way still finds it.
+  Entrada& entrada = conexoes_.at(id);
+  TornarOcupada(id, entrada);
+  Descontar(entrada);
+  entrada.descartada = true;
+  return entrada.conexao;
+}
+
+void RegistroConexoes::Descontar(Entrada& entrada) {
+  if (entrada.descartada) return;
+  --contadas_;
+  if (--porEndereco_[entrada.endereco] == 0) porEndereco_.erase(entrada.endereco);
+}
+
+void RegistroConexoes::TornarOciosa(uint64_t id, Entrada& entrada) {
+  if (entrada.ociosaDesde || entrada.descartada) return;
+  entrada.ociosaDesde = marca_++;
+  ociosas_.emplace(entrada.ociosaDesde, id);
+  ociosasPorEndereco_[entrada.endereco].emplace(entrada.ociosaDesde, id);
+}
+
+void RegistroConexoes::TornarOcupada(uint64_t id, Entrada& entrada) {
+  if (!entrada.ociosaDesde) return;
+  ociosas_.erase({entrada.ociosaDesde, id});
+  auto it = ociosasPorEndereco_.find(entrada.endereco);
+  if (it != ociosasPorEndereco_.end()) {
+    it->second.erase({entrada.ociosaDesde, id});
+    if (it->second.empty()) ociosasPorEndereco_.erase(it);
+  }
+  entrada.ociosaDesde = 0;
+}
+
+void RegistroConexoes::Ocupada(uint64_t id) {
+  std::lock_guard lock(guarda_);
+  auto it = conexoes_.find(id);
+  if (it != conexoes_.end()) TornarOcupada(id, it->second);
+}
+
+void RegistroConexoes::Ociosa(uint64_t id) {
+  std::lock_guard lock(guarda_);
+  auto it = conexoes_.find(id);
+  if (it != conexoes_.end()) TornarOciosa(id, it->second);
 }
 
 void RegistroConexoes::Remover(uint64_t id) {
@@ -43,7 +118,9 @@ void RegistroConexoes::Remover(uint64_t id) {
   std::lock_guard lock(guarda_);
   auto it = conexoes_.find(id);
   if (it == conexoes_.end()) return;
-  liberada = std::move(it->second);
+  TornarOcupada(id, it->second);
+  Descontar(it->second);
+  liberada = std::move(it->second.conexao);
   conexoes_.erase(it);
 }
 
@@ -56,14 +133,21 @@ std::vector<std::shared_ptr<ConexaoHttp>> RegistroConexoes::Todas() const {
   std::lock_guard lock(guarda_);
   std::vector<std::shared_ptr<ConexaoHttp>> todas;
   todas.reserve(conexoes_.size());
-  for (const auto& [id, conexao] : conexoes_) todas.push_back(conexao);
+  for (const auto& [id, entrada] : conexoes_) todas.push_back(entrada.conexao);
   return todas;
 }
 
 std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> RegistroConexoes::Encerrar() {
   std::lock_guard lock(guarda_);
   encerrado_ = true;
-  return std::move(conexoes_);
+  std::unordered_map<uint64_t, std::shared_ptr<ConexaoHttp>> todas;
+  for (auto& [id, entrada] : conexoes_) todas.emplace(id, std::move(entrada.conexao));
+  conexoes_.clear();
+  ociosas_.clear();
+  ociosasPorEndereco_.clear();
+  porEndereco_.clear();
+  contadas_ = 0;
+  return todas;
 }
 
 void RegistroConexoes::Entregar(uint64_t id, std::string bytes, bool fechar) {
@@ -71,7 +155,7 @@ void RegistroConexoes::Entregar(uint64_t id, std::string bytes, bool fechar) {
   if (encerrado_) return;
   auto it = conexoes_.find(id);
   if (it == conexoes_.end()) return;
-  auto conexao = it->second;
+  auto conexao = it->second.conexao;
   asio::post(conexao->ExecutorConexao(), [conexao, bytes = std::move(bytes), fechar]() mutable {
     conexao->Escrever(std::move(bytes), fechar);
   });
@@ -82,6 +166,7 @@ ConexaoHttp::ConexaoHttp(Tcp::socket socket, std::shared_ptr<NucleoHttp> nucleo,
     : executor_(socket.get_executor()),
       socket_(std::move(socket)),
       relogio_(executor_),
+      atraso_(executor_),
       nucleo_(std::move(nucleo)),
       trabalhadores_(trabalhadores),
       registro_(std::move(registro)),
@@ -161,6 +246,8 @@ void ConexaoHttp::Processar() {
     size_t usados = leitor_.Alimentar(std::string_view(entrada_.get() + inicio_, fim_ - inicio_));
     inicio_ += usados;
     if (inicio_ == fim_) inicio_ = fim_ = 0;
+    if (!julgado_ && leitor_.CabecalhoCompleto() && leitor_.Estado() != EstadoLeitura::Recusada && !Julgar())
+      return;
     switch (leitor_.Estado()) {
       case EstadoLeitura::Recusada:
         return Recusar();
@@ -169,7 +256,13 @@ void ConexaoHttp::Processar() {
       case EstadoLeitura::Incompleta:
         break;
     }
-    if (leitor_.CabecalhoCompleto()) Armar(prazos_.corpo);
+    if (leitor_.CabecalhoCompleto()) {
+      // Between two reads, and for the whole body: a body trickled a byte
+      // at a time does not hold the connection for ever.
+      const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(
+          fimCorpo_ - asio::steady_timer::clock_type::now());
+      Armar(std::max(std::chrono::milliseconds(0), std::min(prazos_.corpo, resta)));
+    }
     if (leitor_.EsperaContinuar() && !continuarEnviado_) {
       continuarEnviado_ = true;
       saida_ = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -184,9 +277,50 @@ void ConexaoHttp::Processar() {
   }
 }
 
+// The front door, on the header alone: a request refused here costs no
+// more than its header, whatever body it announces.
+bool ConexaoHttp::Julgar() {
+  julgado_ = true;
+  registro_->Ocupada(id_);
+  const Requisicao cabecalho = leitor_.ExtrairCabecalho(ip_);
+  DecisaoPortaria decisao = nucleo_->cadeia.Portar(cabecalho);
+  if (!decisao.seguir) {
+    Barrar(std::move(decisao));
+    return false;
+  }
+  leitor_.LimitarCorpo(nucleo_->rotas.LimiteCorpo(cabecalho.metodo, cabecalho.caminho));
+  fimCorpo_ = asio::steady_timer::clock_type::now() + prazos_.corpoTotal;
+  return true;
+}
+
+// Answers the front door's refusal, after its delay, and closes: the body
+// it announced is never read.
+// A request with no body keeps its connection (pipelined requests behind it
+// are answered as usual); one that announced a body is closed unread.
+void ConexaoHttp::Barrar(DecisaoPortaria decisao) {
+  const bool semCorpo = leitor_.Estado() == EstadoLeitura::Completa;
+  const bool manter = semCorpo && leitor_.ManterConexao();
+  std::string bytes = SerializarResposta(decisao.resposta, ModoResposta{leitor_.Http10(), manter, leitor_.Head()});
+  ocupado_ = true;  // an answer is on its way: the connection is not shed
+  auto enviar = [self = shared_from_this(), bytes = std::move(bytes), semCorpo, manter]() mutable {
+    if (semCorpo) return self->Escrever(std::move(bytes), !manter);
+    self->ocupado_ = false;
+    self->saida_ = std::move(bytes);
+    self->EnviarEDespedir();
+  };
+  if (decisao.atraso.count() <= 0) return enviar();
+  Armar(decisao.atraso + prazos_.escrita);
+  atraso_.expires_after(decisao.atraso);
+  atraso_.async_wait([self = shared_from_this(), enviar = std::move(enviar)](boost::system::error_code erro) mutable {
+    if (erro || self->encerrado_) return;
+    enviar();
+  });
+}
+
 void ConexaoHttp::Despachar() {
   Desarmar();  // a handler may take as long as it needs
   ocupado_ = true;
+  registro_->Ocupada(id_);
   ModoResposta modo{leitor_.Http10(), leitor_.ManterConexao(), leitor_.Head()};
   auto requisicao = std::make_shared<Requisicao>(leitor_.Extrair(ip_));
   trabalhadores_.Executar([nucleo = nucleo_, registro = registro_, id = id_, requisicao, modo] {
@@ -210,6 +344,8 @@ void ConexaoHttp::Escrever(std::string bytes, bool fechar) {
                       self->saida_.shrink_to_fit();
                       self->leitor_.Reiniciar();
                       self->continuarEnviado_ = false;
+                      self->julgado_ = false;
+                      self->registro_->Ociosa(self->id_);
                       self->Armar(self->prazos_.cabecalho);
                       // Pipelined requests already read are answered before reading more.
                       if (self->fim_ > self->inicio_) return self->Processar();
@@ -223,6 +359,10 @@ void ConexaoHttp::Recusar() {
                                              leitor_.StatusRecusa() ? leitor_.MotivoRecusa()
                                                                     : "Cabeçalho da requisição grande demais."),
                               modo);
+  EnviarEDespedir();
+}
+
+void ConexaoHttp::EnviarEDespedir() {
   Armar(prazos_.despedida);
   asio::async_write(socket_, asio::buffer(saida_), [self = shared_from_this()](boost::system::error_code erro, size_t) {
     if (erro) return self->Encerrar();
@@ -257,6 +397,10 @@ void ConexaoHttp::Concluir() {
     fecharAposResposta_ = true;
   else
     Encerrar();
+}
+
+void ConexaoHttp::Descartar() {
+  if (!ocupado_ && !julgado_) Encerrar();
 }
 
 void ConexaoHttp::Encerrar() {

@@ -22,6 +22,8 @@ int LerPortaServidor() {
 
 std::shared_ptr<LogAcesso> Configurar(ServidorHttp& servidor) {
   auto& cadeia = servidor.Cadeia();
+  cadeia.UsePortaria(PortariaCrossOrigin());
+  cadeia.UsePortaria(PortariaAutenticacaoBasica());
   cadeia.Use(MiddlewareCrossOrigin());
   cadeia.Use(MiddlewareAutenticacaoBasica());
   EstadoProcesso::Instancia().DefinirPortaServidor(LerPortaServidor());

@@ -119,6 +119,7 @@ void LeitorRequisicao::Reiniciar() {
   auto& parser = analisador_->parser.emplace();
   parser.header_limit(static_cast<std::uint32_t>(limites_.bytesCabecalho));
   parser.body_limit(limites_.bytesCorpo);
+  limiteCorpo_ = limites_.bytesCorpo;
   parser.eager(true);
   analisador_->contouLinhas = false;
   estado_ = EstadoLeitura::Incompleta;
@@ -161,8 +162,21 @@ size_t LeitorRequisicao::Alimentar(std::string_view bytes) {
       return usados;
     }
   }
+  if (parser.is_header_done() && parser.get().body().size() > limiteCorpo_) {
+    Recusar(413, "Corpo da requisição grande demais.");
+    return usados;
+  }
   if (parser.is_done()) estado_ = EstadoLeitura::Completa;
   return usados;
+}
+
+void LeitorRequisicao::LimitarCorpo(uint64_t bytes) {
+  auto& parser = *analisador_->parser;
+  if (estado_ == EstadoLeitura::Recusada || !parser.is_header_done()) return;
+  limiteCorpo_ = std::min(bytes, limites_.bytesCorpo);
+  const auto anunciado = parser.content_length();
+  if ((anunciado && *anunciado > limiteCorpo_) || parser.get().body().size() > limiteCorpo_)
+    Recusar(413, "Corpo da requisição grande demais.");
 }
 
 bool LeitorRequisicao::CabecalhoCompleto() const { return analisador_->parser->is_header_done(); }
@@ -191,8 +205,10 @@ bool LeitorRequisicao::Head() const {
   return parser.is_header_done() && parser.get().method() == http::verb::head;
 }
 
-Requisicao LeitorRequisicao::Extrair(const std::string& ipCliente) {
-  auto& mensagem = analisador_->parser->get();
+namespace {
+
+template <class Mensagem>
+Requisicao CabecalhoDe(const Mensagem& mensagem, const std::string& ipCliente) {
   Requisicao requisicao;
   requisicao.metodo = std::string(mensagem.method_string());
   std::string_view alvo = SemAutoridade(std::string_view(mensagem.target().data(), mensagem.target().size()));
@@ -206,8 +222,20 @@ Requisicao LeitorRequisicao::Extrair(const std::string& ipCliente) {
   requisicao.ipCliente = ipCliente;
   for (const auto& campo : mensagem)
     requisicao.cabecalhos.emplace_back(std::string(campo.name_string()), std::string(campo.value()));
+  return requisicao;
+}
+
+}  // namespace
+
+Requisicao LeitorRequisicao::Extrair(const std::string& ipCliente) {
+  auto& mensagem = analisador_->parser->get();
+  Requisicao requisicao = CabecalhoDe(mensagem, ipCliente);
   requisicao.corpo = std::move(mensagem.body());
   return requisicao;
+}
+
+Requisicao LeitorRequisicao::ExtrairCabecalho(const std::string& ipCliente) const {
+  return CabecalhoDe(analisador_->parser->get(), ipCliente);
 }
 
 }  // namespace zandrino

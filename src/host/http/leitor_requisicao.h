@@ -44,6 +44,13 @@ class LeitorRequisicao {
   // The complete request, converted (path and query url-decoded, query pairs
   // and headers in arrival order). Only once, after Completa.
   Requisicao Extrair(const std::string& ipCliente);
+  // The same without the body, once the header is complete: what the front
+  // door judges before any of the body is read.
+  Requisicao ExtrairCabecalho(const std::string& ipCliente) const;
+  // Lowers the body limit for this request (its route's), once the header
+  // is complete: an announced length past it is refused at once (413), and
+  // a chunked body as soon as it grows past it.
+  void LimitarCorpo(uint64_t bytes);
   // Keep the connection open after answering (version and Connection header).
   bool ManterConexao() const;
   bool Http10() const;
@@ -57,6 +64,7 @@ class LeitorRequisicao {
   void Recusar(int status, std::string motivo);
 
   LimitesRequisicao limites_;
+  uint64_t limiteCorpo_ = 0;  // this request's
   std::unique_ptr<Analisador> analisador_;
   EstadoLeitura estado_ = EstadoLeitura::Incompleta;
   int statusRecusa_ = 0;

@@ -65,61 +65,98 @@ TentativasAutenticacao& Tentativas() {
   return tentativas;
 }
 
+// What the credentials of a request come to.
+struct Autenticacao {
+  enum class Veredito { Aceita, Ausente, TipoInvalido, Errada, Falhou } veredito;
+  std::string usuario;
+  std::string erro;  // Falhou: the settings could not be read
+};
+
+Autenticacao Autenticar(const Requisicao& requisicao) {
+  using V = Autenticacao::Veredito;
+  std::string valor;
+  if (requisicao.TemCabecalho("authorization"))
+    valor = requisicao.Cabecalho("authorization");
+  else if (requisicao.TemParametro("authorization"))
+    valor = requisicao.Parametro("authorization");
+  else
+    return {V::Ausente, {}, {}};
+  if (valor.size() < 6 || !IguaisSemCaixa(valor.substr(0, 6), "basic ")) return {V::TipoInvalido, {}, {}};
+
+  std::string usuario, senha;
+  bool decodificado = false;
+  try {
+    std::string par = DecodificarBase64(valor.substr(6));
+    auto doisPontos = par.find(':');
+    if (doisPontos != std::string::npos) {
+      usuario = par.substr(0, doisPontos);
+      senha = par.substr(doisPontos + 1);
+      decodificado = true;
+    }
+  } catch (const std::exception&) {
+    // Garbage after "Basic " is simply wrong credentials.
+  }
+  if (!decodificado) return {V::Errada, {}, {}};
+  try {
+    return {CredenciaisValidas(usuario, senha) ? V::Aceita : V::Errada, usuario, {}};
+  } catch (const std::exception& erro) {
+    return {V::Falhou, usuario, erro.what()};
+  }
+}
+
+// Counts the failure; gives how long its answer waits.
+std::chrono::milliseconds ContarFalha(const Requisicao& requisicao, const std::string& usuario) {
+  const auto atraso =
+      Tentativas().RegistrarFalha(requisicao.ipCliente, usuario, TentativasAutenticacao::Relogio::now());
+  if (Tentativas().AtrasoComecou(requisicao.ipCliente, usuario))
+    TLog::SalvarLogTexto("Autenticação: falhas seguidas do endereço " + requisicao.ipCliente + " para o usuário \"" +
+                         usuario + "\"; as respostas a novas falhas passam a demorar até 8 s");
+  return atraso;
+}
+
+// The refusal of a request whose credentials did not pass; empty when they did.
+bool Recusar(const Autenticacao& autenticacao, Resposta& resposta) {
+  using V = Autenticacao::Veredito;
+  switch (autenticacao.veredito) {
+    case V::Aceita:
+      return false;
+    case V::Ausente:
+      Negar(resposta, "Authorization not found");
+      return true;
+    case V::TipoInvalido:
+      Negar(resposta, "Invalid authorization type");
+      return true;
+    case V::Errada:
+      Negar(resposta, "Unauthorized");
+      return true;
+    case V::Falhou:
+      resposta.Enviar(autenticacao.erro, 500);
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 Middleware MiddlewareAutenticacaoBasica() {
   return [](Requisicao& requisicao, Resposta& resposta, const Proximo& proximo) {
-    std::string valor;
-    if (requisicao.TemCabecalho("authorization"))
-      valor = requisicao.Cabecalho("authorization");
-    else if (requisicao.TemParametro("authorization"))
-      valor = requisicao.Parametro("authorization");
-    else
-      return Negar(resposta, "Authorization not found");
+    const Autenticacao autenticacao = Autenticar(requisicao);
+    if (!Recusar(autenticacao, resposta)) return proximo();
+    if (autenticacao.veredito == Autenticacao::Veredito::Errada) ContarFalha(requisicao, autenticacao.usuario);
+  };
+}
 
-    if (valor.size() < 6 || !IguaisSemCaixa(valor.substr(0, 6), "basic "))
-      return Negar(resposta, "Invalid authorization type");
-
-    // Guessing is slowed per address; the right pair from another address
-    // is never held up by someone else's guesses.
-    const auto agora = TentativasAutenticacao::Relogio::now();
-    if (long long segundos = Tentativas().SegundosBloqueado(requisicao.ipCliente, agora)) {
-      resposta.Enviar("Too many failed authorizations", 429);
-      resposta.DefinirCabecalho("Retry-After", std::to_string(segundos));
-      return;
-    }
-
-    std::string usuario, senha;
-    bool decodificado = false;
-    try {
-      std::string par = DecodificarBase64(valor.substr(6));
-      auto doisPontos = par.find(':');
-      if (doisPontos != std::string::npos) {
-        usuario = par.substr(0, doisPontos);
-        senha = par.substr(doisPontos + 1);
-        decodificado = true;
-      }
-    } catch (const std::exception&) {
-      // Garbage after "Basic " is simply wrong credentials.
-    }
-
-    bool valido = false;
-    if (decodificado) {
-      try {
-        valido = CredenciaisValidas(usuario, senha);
-      } catch (const std::exception& erro) {
-        resposta.Enviar(erro.what(), 500);
-        return;
-      }
-    }
-    if (valido) {
-      proximo();
-      return;
-    }
-    if (Tentativas().RegistrarFalha(requisicao.ipCliente, agora))
-      TLog::SalvarLogTexto("Autenticação bloqueada por 1 minuto após 10 falhas em 1 minuto do endereço " +
-                           requisicao.ipCliente);
-    Negar(resposta, "Unauthorized");
+Portaria PortariaAutenticacaoBasica() {
+  return [](const Requisicao& cabecalho, DecisaoPortaria& decisao) {
+    // A preflight carries no credentials; the chain answers it.
+    if (cabecalho.metodo == "OPTIONS") return;
+    const Autenticacao autenticacao = Autenticar(cabecalho);
+    // A settings file that cannot be read is the chain's to report.
+    if (autenticacao.veredito == Autenticacao::Veredito::Falhou) return;
+    if (!Recusar(autenticacao, decisao.resposta)) return;
+    decisao.seguir = false;
+    if (autenticacao.veredito == Autenticacao::Veredito::Errada)
+      decisao.atraso = ContarFalha(cabecalho, autenticacao.usuario);
   };
 }
 

@@ -14,11 +14,17 @@ class LogAcesso;
 // 204 at once, before authentication. A request whose Origin is not in
 // Servidor/OrigensPermitidas is answered 403 without them.
 Middleware MiddlewareCrossOrigin();
+// The same origin check at the front door: 403 before any body is read, and
+// the cross-origin headers on any other refusal there.
+Portaria PortariaCrossOrigin();
 
 // HTTP Basic authentication against the AUTENTICACAO settings; credentials
-// from the "authorization" header or, without it, the query parameter. An
-// address with too many failures is answered 429 for a while.
+// from the "authorization" header or, without it, the query parameter.
 Middleware MiddlewareAutenticacaoBasica();
+// The same check at the front door, on the header, before any body is read:
+// 401 at once, and a failure's answer held back longer after each failure
+// of the same address and user (the right pair is never held back).
+Portaria PortariaAutenticacaoBasica();
 
 // One access-log line per request, written off the request thread.
 Middleware MiddlewareLogAcesso(std::shared_ptr<LogAcesso> log);

@@ -2,6 +2,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/v6_only.hpp>
@@ -19,8 +21,13 @@ namespace {
 // Handlers running at once; beyond it requests wait their turn. Only
 // requests count here, never idle connections.
 constexpr size_t LimiteManipuladores = 1024;
-// Connections open at once; further ones are closed as they come.
+// Connections open at once, in all and per client address (every local
+// program is 127.0.0.1, so that one is generous). At the limit the
+// connection idle the longest is shed, never the newcomer.
 constexpr size_t LimiteConexoes = 10000;
+constexpr size_t LimiteConexoesPorEndereco = 1024;
+// Descriptors kept for files, devices and outside calls.
+constexpr rlim_t DescritoresReservados = 256;
 constexpr int LinhasIo = 2;
 
 // One listening socket with its own retry pause.
@@ -41,12 +48,25 @@ void AmpliarLimiteDescritores() {
   }
 }
 
+// The limits the descriptors allow.
+RegistroConexoes::Limites LimitesConexoes() {
+  RegistroConexoes::Limites limites{LimiteConexoes, LimiteConexoesPorEndereco};
+  rlimit limite{};
+  if (::getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur != RLIM_INFINITY) {
+    const size_t cabem = limite.rlim_cur > 2 * DescritoresReservados ? limite.rlim_cur - DescritoresReservados
+                                                                      : limite.rlim_cur / 2;
+    limites.total = std::min(limites.total, cabem);
+    limites.porEndereco = std::min(limites.porEndereco, limites.total);
+  }
+  return limites;
+}
+
 }  // namespace
 
 struct ServidorHttp::Transporte {
   asio::io_context io{LinhasIo};
   std::vector<std::unique_ptr<Escuta>> escutas;
-  std::shared_ptr<RegistroConexoes> registro = std::make_shared<RegistroConexoes>();
+  std::shared_ptr<RegistroConexoes> registro = std::make_shared<RegistroConexoes>(LimitesConexoes());
   std::vector<std::thread> linhas;
   int porta = 0;
 
@@ -62,11 +82,15 @@ struct ServidorHttp::Transporte {
         });
         return;
       }
-      if (registro->Quantas() < LimiteConexoes) {
-        auto conexao = std::make_shared<ConexaoHttp>(std::move(socket), nucleo, trabalhadores, registro,
-                                                     LimitesRequisicao{}, PrazosConexao{});
-        conexao->Iniciar(registro->Adicionar(conexao));
-      }
+      boost::system::error_code semEndereco;
+      const auto remoto = socket.remote_endpoint(semEndereco);
+      const std::string endereco = semEndereco ? std::string() : remoto.address().to_string();
+      auto conexao = std::make_shared<ConexaoHttp>(std::move(socket), nucleo, trabalhadores, registro,
+                                                   LimitesRequisicao{}, PrazosConexao{});
+      std::shared_ptr<ConexaoHttp> descartada;
+      if (const uint64_t id = registro->Adicionar(conexao, endereco, descartada)) conexao->Iniciar(id);
+      // Otherwise every connection is busy: the newcomer closes with `conexao`.
+      if (descartada) asio::post(descartada->ExecutorConexao(), [descartada] { descartada->Descartar(); });
       Aceitar(escuta, nucleo, trabalhadores);
     });
   }

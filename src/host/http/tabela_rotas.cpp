@@ -13,6 +13,18 @@ bool TabelaRotas::Existe(const std::string& verbo, const std::string& caminho) c
   return rotas_.count({Maiusculas(verbo), caminho}) > 0;
 }
 
+void TabelaRotas::DefinirLimiteCorpo(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                                     uint64_t bytes) {
+  limitesCorpo_[{Maiusculas(verbo), "/" + prefixo + "/" + rota}] = bytes;
+}
+
+uint64_t TabelaRotas::LimiteCorpo(const std::string& verbo, const std::string& caminho) const {
+  std::string semBarra = caminho;
+  if (semBarra.size() > 1 && semBarra.back() == '/') semBarra.pop_back();
+  auto it = limitesCorpo_.find({Maiusculas(verbo), semBarra});
+  return it == limitesCorpo_.end() ? kCorpoPadrao : it->second;
+}
+
 void TabelaRotas::Atender(Requisicao& requisicao, Resposta& resposta) const {
   std::string caminho = requisicao.caminho;
   if (caminho.size() > 1 && caminho.back() == '/') caminho.pop_back();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,9 +20,17 @@ class TabelaRotas {
   void Atender(Requisicao& requisicao, Resposta& resposta) const;
   bool Existe(const std::string& verbo, const std::string& caminho) const;
 
+  // The largest body a route takes. A route that takes large documents says
+  // so; every other one, and every unknown path, takes kCorpoPadrao.
+  static constexpr uint64_t kCorpoPadrao = 256 * 1024;
+  void DefinirLimiteCorpo(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                          uint64_t bytes);
+  uint64_t LimiteCorpo(const std::string& verbo, const std::string& caminho) const;
+
  private:
   std::map<std::pair<std::string, std::string>, Manipulador> rotas_;
   std::map<std::string, int> caminhos_;
+  std::map<std::pair<std::string, std::string>, uint64_t> limitesCorpo_;
 };
 
 }  // namespace zandrino

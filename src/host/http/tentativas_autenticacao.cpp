@@ -1,54 +1,58 @@
 #include "host/http/tentativas_autenticacao.h"
 
-namespace zandrino {
+#include <algorithm>
 
-long long TentativasAutenticacao::SegundosBloqueado(const std::string& endereco, Relogio::time_point agora) {
-  std::lock_guard lock(guarda_);
-  auto it = enderecos_.find(endereco);
-  if (it == enderecos_.end() || it->second.bloqueadoAte <= agora) return 0;
-  auto restante = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.bloqueadoAte - agora).count();
-  return (restante + 999) / 1000;
+namespace zandrino {
+namespace {
+
+// Address and user never collide: an address holds no NUL.
+std::string Chave(const std::string& endereco, const std::string& usuario) {
+  return endereco + '\0' + usuario;
 }
 
-bool TentativasAutenticacao::RegistrarFalha(const std::string& endereco, Relogio::time_point agora) {
+}  // namespace
+
+std::chrono::milliseconds TentativasAutenticacao::RegistrarFalha(const std::string& endereco,
+                                                                 const std::string& usuario,
+                                                                 Relogio::time_point agora) {
   std::lock_guard lock(guarda_);
-  auto it = enderecos_.find(endereco);
-  if (it == enderecos_.end()) {
-    if (enderecos_.size() >= regras_.capacidade) AbrirEspaco(agora);
-    if (enderecos_.size() >= regras_.capacidade) return false;  // every slot is a blocked address
-    it = enderecos_.emplace(endereco, Estado{}).first;
+  const std::string chave = Chave(endereco, usuario);
+  auto it = chaves_.find(chave);
+  if (it == chaves_.end()) {
+    if (chaves_.size() >= regras_.capacidade) AbrirEspaco(agora);
+    it = chaves_.emplace(chave, Estado{}).first;
   }
   Estado& estado = it->second;
-  if (estado.bloqueadoAte > agora) return false;
-  if (estado.falhas == 0 || agora - estado.inicioJanela >= regras_.janela) {
-    estado.falhas = 0;
-    estado.inicioJanela = agora;
-  }
+  if (estado.falhas > 0 && agora - estado.ultimaFalha >= regras_.janela) estado = Estado{};
   estado.ultimaFalha = agora;
-  if (++estado.falhas < regras_.limite) return false;
-  estado.falhas = 0;
-  estado.bloqueadoAte = agora + regras_.bloqueio;
+  const int alem = ++estado.falhas - regras_.livres;
+  if (alem <= 0) return std::chrono::milliseconds(0);
+  auto atraso = regras_.passo;
+  for (int i = 1; i < alem && atraso < regras_.teto; ++i) atraso *= 2;
+  return std::min(atraso, regras_.teto);
+}
+
+bool TentativasAutenticacao::AtrasoComecou(const std::string& endereco, const std::string& usuario) {
+  std::lock_guard lock(guarda_);
+  auto it = chaves_.find(Chave(endereco, usuario));
+  if (it == chaves_.end() || it->second.falhas <= regras_.livres || it->second.avisado) return false;
+  it->second.avisado = true;
   return true;
 }
 
 size_t TentativasAutenticacao::Tamanho() {
   std::lock_guard lock(guarda_);
-  return enderecos_.size();
+  return chaves_.size();
 }
 
 void TentativasAutenticacao::AbrirEspaco(Relogio::time_point agora) {
-  for (auto it = enderecos_.begin(); it != enderecos_.end();) {
-    const Estado& e = it->second;
-    const bool expirado = e.bloqueadoAte <= agora && agora - e.inicioJanela >= regras_.janela;
-    it = expirado ? enderecos_.erase(it) : std::next(it);
-  }
-  if (enderecos_.size() < regras_.capacidade) return;
-  auto maisAntigo = enderecos_.end();
-  for (auto it = enderecos_.begin(); it != enderecos_.end(); ++it) {
-    if (it->second.bloqueadoAte > agora) continue;
-    if (maisAntigo == enderecos_.end() || it->second.ultimaFalha < maisAntigo->second.ultimaFalha) maisAntigo = it;
-  }
-  if (maisAntigo != enderecos_.end()) enderecos_.erase(maisAntigo);
+  for (auto it = chaves_.begin(); it != chaves_.end();)
+    it = agora - it->second.ultimaFalha >= regras_.janela ? chaves_.erase(it) : std::next(it);
+  if (chaves_.size() < regras_.capacidade) return;
+  auto maisAntiga = std::min_element(chaves_.begin(), chaves_.end(), [](const auto& a, const auto& b) {
+    return a.second.ultimaFalha < b.second.ultimaFalha;
+  });
+  if (maisAntiga != chaves_.end()) chaves_.erase(maisAntiga);
 }
 
 }  // namespace zandrino

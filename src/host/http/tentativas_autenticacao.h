@@ -7,45 +7,50 @@
 
 namespace zandrino {
 
-// Failed Basic logins per client address. After `limite` failures within
-// `janela`, the address is blocked for `bloqueio`; other addresses are never
-// concerned. The table holds at most `capacidade` addresses: when it is full,
-// addresses whose window has passed go first, then the one idle the longest
-// that is not blocked. A success does not wipe the count: on a shared
-// address (every local program is 127.0.0.1) the web front end's own logins
-// would otherwise let a guesser go on for ever.
+// Failed Basic logins per client address and user name. Failures are slowed,
+// never refused: after `livres` failures in a row, each further failure's
+// answer waits twice as long as the one before (from `passo` up to `teto`),
+// while the right pair is always answered at once. Every local program is
+// 127.0.0.1, so refusing the address would lock the shop out of its own
+// service; a guesser instead gets one try per connection every few seconds,
+// and the connections one address may hold are bounded.
+// A count ends `janela` after its last failure; a success does not wipe it
+// (the shop's own logins would let a guesser go on at full speed). The
+// table holds at most `capacidade` keys: when it is full, the key idle the
+// longest goes.
 class TentativasAutenticacao {
  public:
   using Relogio = std::chrono::steady_clock;
 
   struct Regras {
-    int limite = 10;
+    int livres = 3;
+    std::chrono::milliseconds passo{500};
+    std::chrono::milliseconds teto{8000};
     Relogio::duration janela = std::chrono::minutes(1);
-    Relogio::duration bloqueio = std::chrono::minutes(1);
     size_t capacidade = 4096;
   };
 
   TentativasAutenticacao() : TentativasAutenticacao(Regras{}) {}
   explicit TentativasAutenticacao(Regras regras) : regras_(regras) {}
 
-  // Seconds the address stays blocked (rounded up), 0 when it is not.
-  long long SegundosBloqueado(const std::string& endereco, Relogio::time_point agora);
-  // Counts one failure; true when this one starts a block (log it once).
-  bool RegistrarFalha(const std::string& endereco, Relogio::time_point agora);
+  // Counts one failure and gives how long its answer waits.
+  std::chrono::milliseconds RegistrarFalha(const std::string& endereco, const std::string& usuario,
+                                           Relogio::time_point agora);
+  // True the first time a key's answers start to wait (log it once).
+  bool AtrasoComecou(const std::string& endereco, const std::string& usuario);
   size_t Tamanho();
 
  private:
   struct Estado {
     int falhas = 0;
-    Relogio::time_point inicioJanela{};
-    Relogio::time_point bloqueadoAte{};
     Relogio::time_point ultimaFalha{};
+    bool avisado = false;
   };
   void AbrirEspaco(Relogio::time_point agora);
 
   Regras regras_;
   std::mutex guarda_;
-  std::unordered_map<std::string, Estado> enderecos_;
+  std::unordered_map<std::string, Estado> chaves_;
 };
 
 }  // namespace zandrino

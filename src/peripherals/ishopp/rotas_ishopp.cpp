@@ -37,6 +37,7 @@ void ExclusaoVenda(Requisicao& requisicao, Resposta& resposta) {
 void RegistrarRotasIshopp(TabelaRotas& rotas) {
   rotas.Registrar("GET", "ishopp", "buscadados", BuscaDados);
   rotas.Registrar("POST", "ishopp", "geravenda", GeraVenda);
+  rotas.DefinirLimiteCorpo("POST", "ishopp", "geravenda", 2 << 20);
   rotas.Registrar("DELETE", "ishopp", "exclusaovenda", ExclusaoVenda);
 }
 

@@ -23,6 +23,8 @@ void Imprimir(Requisicao& requisicao, Resposta& resposta) {
 
 void RegistrarRotasEtiqueta(TabelaRotas& rotas) {
   rotas.Registrar("POST", "etiqueta_composicao", "imprimir", Imprimir);
+  // A batch of labels.
+  rotas.DefinirLimiteCorpo("POST", "etiqueta_composicao", "imprimir", 2 << 20);
 }
 
 }  // namespace zandrino

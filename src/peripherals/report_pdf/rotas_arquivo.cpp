@@ -54,6 +54,8 @@ void VerificaImprimirAutomatico(Requisicao& requisicao, Resposta& resposta) {
 
 void RegistrarRotasArquivo(TabelaRotas& rotas) {
   rotas.Registrar("POST", "arquivo", "imprimir", Imprimir);
+  // A whole report as URL-encoded Base64: reports of 40 MB are printed.
+  rotas.DefinirLimiteCorpo("POST", "arquivo", "imprimir", 64 << 20);
   rotas.Registrar("GET", "arquivo", "verificaimprimirautomatico", VerificaImprimirAutomatico);
 }
 

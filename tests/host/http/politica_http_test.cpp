@@ -113,34 +113,31 @@ TEST(PlanoEscutaTest, ThisComputerUnlessTheSettingOpensItWithALoginOfItsOwn) {
 
 using Relogio = TentativasAutenticacao::Relogio;
 
-TEST(TentativasAutenticacaoTest, TenFailuresInAMinuteBlockThatAddressForAMinute) {
+TEST(TentativasAutenticacaoTest, FailuresOfOneAddressAndUserWaitLongerEachTime) {
   TentativasAutenticacao tentativas;
   const Relogio::time_point t0{};
-  for (int i = 1; i <= 9; ++i) EXPECT_FALSE(tentativas.RegistrarFalha("a", t0 + std::chrono::seconds(i)));
-  EXPECT_EQ(tentativas.SegundosBloqueado("a", t0 + std::chrono::seconds(9)), 0);
-  EXPECT_TRUE(tentativas.RegistrarFalha("a", t0 + std::chrono::seconds(10)));  // the tenth: block, log once
-  EXPECT_EQ(tentativas.SegundosBloqueado("a", t0 + std::chrono::seconds(10)), 60);
-  EXPECT_EQ(tentativas.SegundosBloqueado("b", t0 + std::chrono::seconds(10)), 0);
-  EXPECT_FALSE(tentativas.RegistrarFalha("a", t0 + std::chrono::seconds(11)));  // no second entry
-  EXPECT_EQ(tentativas.SegundosBloqueado("a", t0 + std::chrono::milliseconds(69500)), 1);
-  EXPECT_EQ(tentativas.SegundosBloqueado("a", t0 + std::chrono::seconds(70)), 0);
-
-  // Failures spread over more than a minute never block.
-  TentativasAutenticacao lentas;
-  for (int i = 0; i < 30; ++i) EXPECT_FALSE(lentas.RegistrarFalha("c", t0 + std::chrono::seconds(7 * i)));
-  EXPECT_EQ(lentas.SegundosBloqueado("c", t0 + std::chrono::seconds(7 * 30)), 0);
-
+  using ms = std::chrono::milliseconds;
+  // Three free, then doubling from half a second up to eight.
+  const long esperados[] = {0, 0, 0, 500, 1000, 2000, 4000, 8000, 8000, 8000};
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(tentativas.RegistrarFalha("a", "quelmar", t0 + std::chrono::seconds(i)), ms(esperados[i]));
+    EXPECT_EQ(tentativas.AtrasoComecou("a", "quelmar"), i == 3);  // logged once
+  }
+  // Another user, or another address, starts from nothing.
+  EXPECT_EQ(tentativas.RegistrarFalha("a", "outro", t0 + std::chrono::seconds(10)), ms(0));
+  EXPECT_EQ(tentativas.RegistrarFalha("b", "quelmar", t0 + std::chrono::seconds(10)), ms(0));
+  // A minute without failures ends the count.
+  EXPECT_EQ(tentativas.RegistrarFalha("a", "quelmar", t0 + std::chrono::seconds(70)), ms(0));
 }
 
-TEST(TentativasAutenticacaoTest, TheTableStaysBoundedAndKeepsBlockedAddresses) {
+TEST(TentativasAutenticacaoTest, TheTableStaysBounded) {
   TentativasAutenticacao::Regras regras;
   regras.capacidade = 8;
   TentativasAutenticacao tentativas(regras);
   const Relogio::time_point t0{};
-  for (int i = 0; i < 10; ++i) tentativas.RegistrarFalha("bloqueado", t0);
-  for (int i = 0; i < 1000; ++i) tentativas.RegistrarFalha("outro" + std::to_string(i), t0 + std::chrono::seconds(1));
+  for (int i = 0; i < 1000; ++i) tentativas.RegistrarFalha("a", "u" + std::to_string(i), t0 + std::chrono::seconds(1));
   EXPECT_LE(tentativas.Tamanho(), 8u);
-  EXPECT_GT(tentativas.SegundosBloqueado("bloqueado", t0 + std::chrono::seconds(2)), 0);
 }
 
 class SalvarServidorTest : public ::testing::Test {
