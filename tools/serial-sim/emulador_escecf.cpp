@@ -96,6 +96,13 @@ void EmuladorEscECF::DesligarEm(const std::string& comando, int ocorrencia) {
   desligarOcorrencia_ = ocorrencia;
 }
 
+void EmuladorEscECF::AoReceber(const std::string& comando, int ocorrencia, std::function<void()> acao) {
+  std::lock_guard lock(guarda_);
+  gatilhoComando_ = comando;
+  gatilhoOcorrencia_ = ocorrencia;
+  gatilho_ = std::move(acao);
+}
+
 int EmuladorEscECF::Recebidos(const std::string& comando) const {
   std::lock_guard lock(guarda_);
   auto it = recebidos_.find(comando);
@@ -155,6 +162,12 @@ std::string EmuladorEscECF::Receber(std::string_view bytes) {
           recebidos_[evento.quadro.comando] == desligarOcorrencia_) {
         desligado_ = true;
         return saida;
+      }
+      if (gatilho_ && evento.quadro.comando == gatilhoComando_ &&
+          recebidos_[evento.quadro.comando] == gatilhoOcorrencia_) {
+        auto acao = std::move(gatilho_);
+        gatilho_ = nullptr;
+        acao();
       }
       if (recebido != ultimoComando_) {
         ultimaResposta_ = Atender(evento.quadro);

@@ -10,6 +10,7 @@
 //   "tampa.txt"   "ABERTA": the cover is open; printing commands are refused.
 //   "memoria.txt" "CHEIA": the fiscal memory is full; only readings work.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ class EmuladorEscECF {
   // answered.
   void DesligarEm(const std::string& comando, int ocorrencia);
   bool Desligado() const { return desligado_; }
+  // Runs `acao` when the `ocorrencia`-th command `comando` arrives, before it
+  // is carried out (to run out of paper at a chosen point, for one).
+  void AoReceber(const std::string& comando, int ocorrencia, std::function<void()> acao);
   // Commands of that name received so far (answered or not).
   int Recebidos(const std::string& comando) const;
   // Spoils the BCC of the next `n` answers (the host must ask again).
@@ -55,6 +59,9 @@ class EmuladorEscECF {
   std::map<std::string, int> recebidos_;
   std::string desligarComando_;
   int desligarOcorrencia_ = 0;
+  std::string gatilhoComando_;
+  int gatilhoOcorrencia_ = 0;
+  std::function<void()> gatilho_;
   std::atomic<bool> desligado_{false};
   std::atomic<int> danificar_{0};
 };
