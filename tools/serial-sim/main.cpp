@@ -3,14 +3,16 @@
 //   serial-sim balanca  [--protocolo P] [--peso KG] [--estado E] [--intervalo-ms N]
 //                       [--link CAMINHO] [--caminho-em ARQUIVO]
 //   serial-sim etiqueta [--gravar ARQUIVO] [--link CAMINHO] [--caminho-em ARQUIVO]
-//   serial-sim ecf      --pasta PASTA [--protocolo escecf] [--link CAMINHO] [--caminho-em ARQUIVO]
+//   serial-sim ecf      --pasta PASTA [--protocolo escecf] [--velocidade BPS] [--link CAMINHO]
+//                       [--caminho-em ARQUIVO]
 //
 // P: filizola, toledo, magna, lider, toledo2090, toledo2180, urano, uranopop,
 //    generica, sobrequisicao, continuo.
 // E: estavel, instavel, negativo, sobrecarga, muda (never answers),
 //    desconectar (closes the terminal at the first request, then reopens).
 // ecf: a fiscal printer whose fiscal memory lives in PASTA (kept between runs,
-// as a real printer keeps it when switched off).
+// as a real printer keeps it when switched off); with --velocidade each answer
+// takes the time of its bytes on a serial line at that speed.
 // The device path (or the link) is printed on the standard output, and
 // written to ARQUIVO with --caminho-em.
 #include <csignal>
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
   if (argc < 2) return Uso("falta o dispositivo");
   OpcoesSimulador o;
   std::string dispositivo = argv[1], caminhoEm, pastaECF, protocoloECF = "escecf";
+  int velocidadeECF = 0;
   bool ecf = dispositivo == "ecf";
   if (dispositivo == "balanca") o.tipo = TipoDispositivo::Balanca;
   else if (dispositivo == "etiqueta") o.tipo = TipoDispositivo::Etiqueta;
@@ -55,6 +58,8 @@ int main(int argc, char** argv) {
       protocoloECF = v;
     } else if (a == "--pasta") {
       pastaECF = v;
+    } else if (a == "--velocidade") {
+      velocidadeECF = std::atoi(v.c_str());
     } else if (a == "--protocolo") {
       if (!ProtocoloBalancaSimConhecido(v)) return Uso(("protocolo desconhecido: " + v).c_str());
       o.protocolo = v;
@@ -88,7 +93,7 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<SimuladorSerial> serial;
     std::unique_ptr<SimuladorECF> impressora;
-    if (ecf) impressora = std::make_unique<SimuladorECF>(protocoloECF, pastaECF, o.link);
+    if (ecf) impressora = std::make_unique<SimuladorECF>(protocoloECF, pastaECF, o.link, velocidadeECF);
     else serial = std::make_unique<SimuladorSerial>(o);
     const std::string caminho = ecf ? impressora->Caminho() : serial->Caminho();
     std::printf("%s\n", caminho.c_str());

@@ -15,7 +15,11 @@ bool ProtocoloECFSimConhecido(const std::string& protocolo);
 class SimuladorECF {
  public:
   // `link`: when set, a symbolic link to the device that survives Religar.
-  SimuladorECF(const std::string& protocolo, const std::string& pasta, const std::string& link = "");
+  // `velocidade`: when above zero, each answer waits the time its bytes and
+  // the command's take on a serial line at that speed (10 bits a byte), as a
+  // pseudo-terminal has no line speed of its own.
+  SimuladorECF(const std::string& protocolo, const std::string& pasta, const std::string& link = "",
+               int velocidade = 0);
   ~SimuladorECF();
 
   std::string Caminho() const;
@@ -28,6 +32,7 @@ class SimuladorECF {
 
  private:
   std::string protocolo_, pasta_, link_;
+  int velocidade_ = 0;
   std::unique_ptr<EmuladorEscECF> emulador_;
   std::unique_ptr<SimuladorSerial> serial_;
 };

@@ -28,6 +28,9 @@ class DriverEscECF : public IDriverECF {
   // the fiscal memory, so no fixed pause follows it.
   std::chrono::milliseconds EsperaAposReducaoZ() const override { return std::chrono::milliseconds(0); }
 
+  // ST1 comes with every answer: no Flags exchange after each printed line.
+  std::optional<bool> PoucoPapelNaUltimaResposta() override { return (st1_ & escecf::kPoucoPapel) != 0; }
+
   IdentificacaoECF Identificacao() override;
   EstadoECF Estado() override;
   FlagsECF Flags() override;
