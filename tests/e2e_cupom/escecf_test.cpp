@@ -99,6 +99,43 @@ TEST_F(EscECFTest, CardSaleReadingsCashMovementsCancellationAndTheZ) {
   EXPECT_EQ(Estado(), "Bloqueada");
 }
 
+TEST_F(EscECFTest, GerencialReportsFiscalMemoryReadingsAndMfdFilesComeFromThePrinter) {
+  Iniciar();
+  ASSERT_FALSE(Venda(Cupom(3401, {Pagamento("DINHEIRO", 15)}))["erroCupom"]);
+  // A report the printer did not have is programmed over the line first.
+  auto param = Get("/cupom/parametrosconfiguracao");
+  ASSERT_TRUE(param);
+  EXPECT_EQ(param->body, "Comando efetuado com sucesso");
+  EXPECT_NE(Fita().find("PARAM. CONFIG."), std::string::npos) << Fita();
+  EXPECT_EQ(impressora_->Emulador().Recebidos("PROGGERENCIAL"), 1);
+
+  // The reading read to the host travels as lines and lands in a file.
+  auto leitura = Get("/cupom/leituramemoriafiscal?TIPO_EMISSAO=0&TIPO=1&INT_INICIAL=1&INT_FINAL=10&TIPO_MF=S");
+  ASSERT_TRUE(leitura);
+  EXPECT_EQ(leitura->status, 200) << leitura->body;
+  bool achou = false;
+  for (const auto& e : fs::directory_iterator(servico_.Pasta() + "/ECF"))
+    if (e.path().filename().string().rfind("Leitura_Interv_MFD_Simpl_", 0) == 0)
+      achou = LerTexto(e.path()).find("LEITURA DA MEMORIA FISCAL") != std::string::npos;
+  EXPECT_TRUE(achou);
+  auto impressa = Get("/cupom/leituramemoriafiscal?TIPO_EMISSAO=1&TIPO=0&DT_INICIAL=01/01/2026&DT_FINAL=31/12/2030");
+  ASSERT_TRUE(impressa);
+  EXPECT_EQ(impressa->status, 200) << impressa->body;
+
+  // The MFD file (Ato COTEPE 17/04) and the mirror, pulled over the line.
+  auto mfd = Post("/cupom/espelho?TIPO_EMISSAO=0&TIPO=0&DATA_INICIAL=01/01/2026&DATA_FINAL=31/12/2030&ATO_COTEP=TRUE");
+  ASSERT_TRUE(mfd);
+  auto arquivo = nlohmann::json::parse(mfd->body);
+  ASSERT_EQ(arquivo["status"], 0) << mfd->body;
+  std::string texto = LerTexto(arquivo["valor"].get<std::string>());
+  EXPECT_NE(texto.find("E01"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("\nE14"), std::string::npos) << texto;  // cut to E01-E13
+  auto espelho = Post("/cupom/espelho?TIPO_EMISSAO=1&TIPO=1&COO_INICIAL=1&COO_FINAL=5");
+  ASSERT_TRUE(espelho);
+  EXPECT_EQ(nlohmann::json::parse(espelho->body)["status"], 0) << espelho->body;
+  EXPECT_GE(impressora_->Emulador().Recebidos("ESPELHOMFD"), 1);
+}
+
 TEST_F(EscECFTest, PaperOutMidCouponFailsTheSaleAndTheNextOneSellsOnceItIsBack) {
   Iniciar();
   // The paper runs out when the payment is due: the coupon stays open on the

@@ -34,7 +34,8 @@ volatile std::sig_atomic_t parar = 0;
 void AoSinal(int) { parar = 1; }
 
 int Uso(const char* erro) {
-  std::fprintf(stderr, "serial-sim: %s\nuso: serial-sim balanca|etiqueta|ecf [opções] (veja o início de main.cpp)\n", erro);
+  std::fprintf(stderr, "serial-sim: %s\nuso: serial-sim balanca|etiqueta|ecf [opções] (veja o início de main.cpp)\n",
+               erro);
   return 2;
 }
 

@@ -57,7 +57,8 @@ ItemVerificacao PerguntarAoECF(const std::string& modelo, int numero, const std:
       return Problema("ECF", mensagem, "emita a Redução Z pendente (GET /cupom/reducaoz) antes de vender");
     return Ok("ECF", mensagem);
   } catch (const std::exception& e) {
-    return Problema("ECF", modelo + " em " + (dispositivo.empty() ? porta : dispositivo) + " não respondeu: " + e.what(),
+    const std::string onde = dispositivo.empty() ? porta : dispositivo;
+    return Problema("ECF", modelo + " em " + onde + " não respondeu: " + e.what(),
                     "ligue a impressora e confira o cabo, ECF/PortaCom e ECF/BaudRate (a velocidade da impressora)");
   }
 }

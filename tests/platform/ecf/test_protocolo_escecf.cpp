@@ -93,6 +93,9 @@ TEST(ProtocoloEscECFTest, DamagedFramesAndNakAreReported) {
                                                                 LeitorEscECF::Evento::Quadro}},
       {"NAK between frames", Bytes({0x15}) + bom, {LeitorEscECF::Evento::Nak, LeitorEscECF::Evento::Quadro}},
       {"lower-case hex checksum", bom.substr(0, bom.size() - 4) + "01e4", {LeitorEscECF::Evento::Danificado}},
+      {"field with a NUL byte and a matching sum", "\x02!ESTADO\x1C" + std::string("a\0b", 3) + "\x03" +
+                                                       SomaEscECF("!ESTADO\x1C" + std::string("a\0b", 3) + "\x03"),
+       {LeitorEscECF::Evento::Danificado}},
       {"name with a blank", "\x02!E TADO\x03" + SomaEscECF("!E TADO\x03"), {LeitorEscECF::Evento::Danificado}},
   };
   for (const auto& c : casos) {
@@ -205,6 +208,8 @@ TEST(ProtocoloEscECFTest, RecordsRoundTrip) {
   campos = EscreverDadosReducaoZ(d);
   campos[0] = "32132026";
   EXPECT_THROW(LerDadosReducaoZ(campos), EECF);
+  for (const char* data : {"01010001000000", "01013000000000", "00012026", "01132026", "0101202625000"})
+    EXPECT_THROW(LerCampoDataHora(data, "d"), EECF) << data;
   EXPECT_THROW(LerAliquotas({"1", "01", "1800", "X", "0"}), EECF);
   EXPECT_THROW(LerFormas({"01", "DINHEIRO", "S"}), EECF);
   EXPECT_THROW(DeHex("ABC"), EECF);

@@ -28,6 +28,23 @@ std::vector<std::string> Dividir(const std::string& texto, char separador) {
   }
 }
 
+// A text of several lines (a footer, a report's text) as one field per line:
+// a field cannot hold a line break.
+std::vector<std::string> CamposDeLinhas(const std::string& texto) {
+  std::vector<std::string> campos;
+  for (auto& linha : Dividir(texto, '\n')) {
+    if (!linha.empty() && linha.back() == '\r') linha.pop_back();
+    campos.push_back(CampoTexto(linha));
+  }
+  return campos;
+}
+
+std::vector<std::string> LinhasDeCampos(const std::vector<std::string>& campos) {
+  std::vector<std::string> linhas;
+  for (const auto& c : campos) linhas.push_back(LerCampoTexto(c));
+  return linhas;
+}
+
 std::vector<std::string> Periodo(const PeriodoMFD& p) {
   if (p.porCOO) return {"C", CampoInteiro(p.cooInicial), CampoInteiro(p.cooFinal)};
   return {"D", CampoData(p.dataInicial), CampoData(p.dataFinal)};
@@ -230,16 +247,7 @@ void DriverEscECF::EfetuaPagamento(const std::string& codFormaPagto, Dinheiro va
            {CampoTexto(codFormaPagto), CampoDinheiro(valor), CampoTexto(observacao), CampoFlag(imprimeVinculado)});
 }
 
-void DriverEscECF::FechaCupom(const std::string& observacao) {
-  // The footer may hold several lines: each travels as a field of its own.
-  std::vector<std::string> campos;
-  for (const auto& linha : Dividir(observacao, '\n')) {
-    std::string l = linha;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    campos.push_back(CampoTexto(l));
-  }
-  Executar("FECHACUPOM", campos);
-}
+void DriverEscECF::FechaCupom(const std::string& observacao) { Executar("FECHACUPOM", CamposDeLinhas(observacao)); }
 
 void DriverEscECF::CancelaCupom() { Executar("CANCELACUPOM", {}); }
 
@@ -280,15 +288,7 @@ void DriverEscECF::EfetuaPagamentoNaoFiscal(const std::string& codFormaPagto, Di
            {CampoTexto(codFormaPagto), CampoDinheiro(valor), CampoTexto(observacao), CampoFlag(imprimeVinculado)});
 }
 
-void DriverEscECF::FechaNaoFiscal(const std::string& observacao) {
-  std::vector<std::string> campos;
-  for (const auto& linha : Dividir(observacao, '\n')) {
-    std::string l = linha;
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    campos.push_back(CampoTexto(l));
-  }
-  Executar("FECHANF", campos);
-}
+void DriverEscECF::FechaNaoFiscal(const std::string& observacao) { Executar("FECHANF", CamposDeLinhas(observacao)); }
 
 void DriverEscECF::CancelaNaoFiscal() { Executar("CANCELANF", {}); }
 
@@ -297,14 +297,7 @@ void DriverEscECF::CancelaNaoFiscal() { Executar("CANCELANF", {}); }
 void DriverEscECF::AbreRelatorioGerencial(int indice) { Executar("ABREGERENCIAL", {CampoInteiro(indice)}); }
 
 void DriverEscECF::LinhaRelatorioGerencial(const std::string& linha) {
-  // One field per printed line; the report's text may hold line breaks.
-  std::vector<std::string> campos;
-  for (const auto& l : Dividir(linha, '\n')) {
-    std::string s = l;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    campos.push_back(CampoTexto(s));
-  }
-  Executar("LINHAGERENCIAL", campos);
+  Executar("LINHAGERENCIAL", CamposDeLinhas(linha));
 }
 
 void DriverEscECF::AbreCupomVinculado(const std::string& coo, const std::string& codFormaPagto, Dinheiro valor) {
@@ -312,13 +305,7 @@ void DriverEscECF::AbreCupomVinculado(const std::string& coo, const std::string&
 }
 
 void DriverEscECF::LinhaCupomVinculado(const std::string& linha) {
-  std::vector<std::string> campos;
-  for (const auto& l : Dividir(linha, '\n')) {
-    std::string s = l;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    campos.push_back(CampoTexto(s));
-  }
-  Executar("LINHAVINCULADO", campos);
+  Executar("LINHAVINCULADO", CamposDeLinhas(linha));
 }
 
 void DriverEscECF::FechaRelatorio() { Executar("FECHARELATORIO", {}); }
@@ -370,18 +357,14 @@ std::vector<std::string> DriverEscECF::LeituraMemoriaFiscalSerial(int reducaoIni
   auto r = Executar("LEITURAMF",
                     {"S", "C", CampoInteiro(reducaoInicial), CampoInteiro(reducaoFinal), CampoFlag(simplificada)},
                     Duracao::Longa);
-  std::vector<std::string> linhas;
-  for (const auto& c : r.campos) linhas.push_back(LerCampoTexto(c));
-  return linhas;
+  return LinhasDeCampos(r.campos);
 }
 
 std::vector<std::string> DriverEscECF::LeituraMemoriaFiscalSerial(DataHoraECF dataInicial, DataHoraECF dataFinal,
                                                                   bool simplificada) {
   auto r = Executar("LEITURAMF", {"S", "D", CampoData(dataInicial), CampoData(dataFinal), CampoFlag(simplificada)},
                     Duracao::Longa);
-  std::vector<std::string> linhas;
-  for (const auto& c : r.campos) linhas.push_back(LerCampoTexto(c));
-  return linhas;
+  return LinhasDeCampos(r.campos);
 }
 
 void DriverEscECF::GravarLinhas(const std::string& comando, const std::vector<std::string>& campos,

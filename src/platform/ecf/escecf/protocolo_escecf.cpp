@@ -163,6 +163,11 @@ std::vector<LeitorEscECF::Lido> LeitorEscECF::Alimentar(std::string_view bytes) 
         fs = proximo;
       }
       ok = NomeValido(lido.quadro.comando) && lido.quadro.seq >= 0x20 && lido.quadro.seq <= 0x7E;
+      // A control byte has no place in a field: a frame holding one was
+      // spoilt on the line, even when its sum happens to match.
+      for (const auto& campo : lido.quadro.campos)
+        for (unsigned char b : campo)
+          if (b < 0x20 || b == 0x7F) ok = false;
     }
     lido.evento = ok ? Evento::Quadro : Evento::Danificado;
     if (!ok) lido.quadro = {};
@@ -273,8 +278,10 @@ DataHoraECF LerCampoDataHora(const std::string& campo, const char* nome) {
   tm.tm_min = n(10, 2);
   tm.tm_sec = n(12, 2);
   tm.tm_isdst = -1;
+  // Years a fiscal printer can hold; outside them the clock's time point would
+  // overflow (it counts nanoseconds since 1970).
   if (tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_hour > 23 || tm.tm_min > 59 ||
-      tm.tm_sec > 60)
+      tm.tm_sec > 60 || tm.tm_year < 70 || tm.tm_year > 200)
     throw EECF(std::string("Resposta do ECF com a data ") + nome + " inválida: " + s);
   std::time_t t = std::mktime(&tm);
   return std::chrono::system_clock::from_time_t(t);
