@@ -159,6 +159,24 @@ TEST_F(DriverEscECFTest, StatusBytesBecomeTheDevicesErrors) {
     Arquivo(c.arquivo, "");
     EXPECT_EQ(driver_->Estado(), EstadoECF::Livre);
   }
+  // A day with movement that has passed: only the Z goes through, and the
+  // status byte says so.
+  driver_->AbreCupom("", "", "");
+  VendeArroz();
+  driver_->SubtotalizaCupom(Dinheiro{}, "");
+  driver_->EfetuaPagamento("01", Dinheiro::DeCentavos(1100), "", false);
+  driver_->FechaCupom("");
+  Arquivo("relogio.txt", "90000");  // 25 hours on
+  try {
+    driver_->AbreCupom("", "", "");
+    ADD_FAILURE() << "a coupon opened on a day that needs its Z";
+  } catch (const EECF& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("Redução Z pendente", 0), 0u) << e.what();
+  }
+  EXPECT_TRUE(driver_->UltimoST2() & escecf::kReducaoZPendente);
+  EXPECT_EQ(driver_->Estado(), EstadoECF::RequerZ);
+  driver_->ReducaoZ(DataHoraECF{});
+  EXPECT_FALSE(driver_->UltimoST2() & escecf::kReducaoZPendente);
   // Little paper is a flag, not an error.
   Arquivo("papel.txt", "POUCO");
   EXPECT_TRUE(driver_->Flags().poucoPapel);
