@@ -1,9 +1,12 @@
 // A cash sale of N items (20 unless told), timed two ways: over HTTP through
 // the running service (--http PORT) and straight on the virtual ECF through
 // the device wrapper (--dispositivo PASTA), the device's share of the HTTP time.
+// The device is the virtual ECF unless MODELO names another model, then on the
+// serial port PORTA_ECF at BAUD_ECF bps (an emulated printer from serial-sim).
 //
 //   bench-venda --http 10004 [vendas] [itens]
 //   bench-venda --dispositivo /tmp/pasta [vendas] [itens]
+//   MODELO=EscECF PORTA_ECF=/dev/pts/7 BAUD_ECF=9600 bench-venda --dispositivo /tmp/pasta [vendas] [itens]
 #include <httplib.h>
 
 #include <algorithm>
@@ -75,11 +78,19 @@ int Dispositivo(const std::string& pasta, int vendas) {
   std::filesystem::create_directories(pasta);
   DefinirPrograma(pasta, "zandrino");
   auto equipamento = std::make_unique<TEquipamento>();
-  equipamento->Modelo = "ECFVirtual";
-  equipamento->Porta = "ECFBench";
+  const char* modelo = std::getenv("MODELO");
+  equipamento->Modelo = modelo && *modelo ? modelo : "ECFVirtual";
+  const char* porta = std::getenv("PORTA_ECF");
+  equipamento->Porta = porta && *porta ? porta : "ECFBench";
+  const char* baud = std::getenv("BAUD_ECF");
+  equipamento->BaudRate = baud && *baud ? std::atoi(baud) : 9600;
+  equipamento->TimeOut = 10;
   equipamento->ICMSPadrao = "1800";
   TCupomACBR ecf(std::move(equipamento));
-  ecf.ConectaECF();
+  if (nlohmann::json::parse(ecf.ConectaECF()).value("status", 8) != 0) {
+    std::fprintf(stderr, "o ECF não conectou (MODELO, PORTA_ECF, BAUD_ECF)\n");
+    return 1;
+  }
   auto forma = ecf.BuscaFormaPagamentoDescricao("DINHEIRO");
   std::vector<double> tempos;
   for (int v = 1; v <= vendas; ++v) {

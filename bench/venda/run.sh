@@ -7,25 +7,53 @@
 #   bench/venda/run.sh [sales of 20 items, default 200]
 # BUILD=<folder> uses an already configured build folder as it is.
 # TAMANHOS="itens:vendas ..." replaces the default "20:<sales> 500:10 2000:3".
+# MODELO=EscECF runs the sales on that printer emulated by serial-sim behind a
+# pseudo-terminal at BAUD bps (default 9600, the tab's default speed), each
+# answer taking its bytes' time on the line; the device part is then the
+# same printer driven through the wrapper, on an emulator of its own.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 VENDAS=${1:-200}
 TAMANHOS=${TAMANHOS:-"20:$VENDAS 500:10 2000:3"}
 
 source bench/comum.sh
-preparar_build zandrino backoffice-sim bench-venda
+MODELO=${MODELO:-ECFVirtual}
+BAUD=${BAUD:-9600}
+preparar_build zandrino backoffice-sim bench-venda serial-sim
+
+# An emulated printer on a fresh memory folder; its device path in $2.
+iniciar_ecf() {
+  "$BUILD"/tools/serial-sim/serial-sim ecf --protocolo escecf --pasta "$1" --velocidade "$BAUD" \
+    --caminho-em "$2" >/dev/null 2>&1 &
+  PIDS+=($!)
+  aguardar_arquivos "$2"
+}
 
 iniciar_backoffice "$TMP/sim.port"
 aguardar_arquivos "$TMP/sim.port"
 SIM=$(cat "$TMP/sim.port")
 mkdir -p "$TMP/servico"
 ini_servico "$TMP/servico/zandrino.ini" "$SIM"
-cat >> "$TMP/servico/zandrino.ini" <<INI
+if [ "$MODELO" = ECFVirtual ]; then
+  cat >> "$TMP/servico/zandrino.ini" <<INI
 [ECF]
 Modelo=ECFVirtual
 PortaCom=ECFBench
 PercICMS=18
 INI
+else
+  iniciar_ecf "$TMP/ecf-servico" "$TMP/ecf-servico.tty"
+  cat >> "$TMP/servico/zandrino.ini" <<INI
+[ECF]
+Modelo=$MODELO
+PortaCom=COM1
+BaudRate=$BAUD
+TimeOut=10
+PercICMS=18
+[PORTAS_SERIAIS]
+COM1=$(head -1 "$TMP/ecf-servico.tty")
+INI
+fi
 ZANDRINO=$(cd "$BUILD" && pwd)/zandrino
 (cd "$TMP/servico" && exec "$ZANDRINO" --service --headless --home "$TMP/servico" > "$TMP/servico.out" 2>&1) &
 PIDS+=($!)
@@ -38,12 +66,19 @@ for tamanho in $TAMANHOS; do
   ITENS=${tamanho%%:*}
   N=${tamanho##*:}
   HTTP=$("$BUILD"/bench/venda/bench-venda --http "$PORTA" "$N" "$ITENS")
-  DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo-$ITENS" "$N" "$ITENS")
+  if [ "$MODELO" = ECFVirtual ]; then
+    DISP=$("$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo-$ITENS" "$N" "$ITENS")
+  else
+    iniciar_ecf "$TMP/ecf-dispositivo-$ITENS" "$TMP/ecf-dispositivo-$ITENS.tty"
+    DISP=$(MODELO=$MODELO PORTA_ECF=$(head -1 "$TMP/ecf-dispositivo-$ITENS.tty") BAUD_ECF=$BAUD \
+      "$BUILD"/bench/venda/bench-venda --dispositivo "$TMP/dispositivo-$ITENS" "$N" "$ITENS")
+  fi
   echo "$HTTP"
   echo "$DISP"
   RESUMO+=("$(awk -v i="$ITENS" -v n="$N" -v h="$(campo "$HTTP" mediana_ms)" -v d="$(campo "$DISP" mediana_ms)" 'BEGIN {
     printf "%6d %7d %12.1f %10.3f %14.1f %14.1f %12.3f %7.1f%%", i, n, h, h / i, d, h - d, (h - d) / i, 100 * (h - d) / h }')")
 done
 echo
+echo "modelo $MODELO$([ "$MODELO" = ECFVirtual ] || echo " a $BAUD bps")"
 echo " itens  vendas  ms/venda(http) ms/item  ms/venda(ecf)  servico ms/venda  servico ms/item  parte servico"
 printf '%s\n' "${RESUMO[@]}"

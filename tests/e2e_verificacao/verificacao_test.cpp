@@ -22,6 +22,7 @@
 #include "platform/nfe/diario_nfe.h"
 #include "platform/process/processos.h"
 #include "servico_teste.h"
+#include "simulador_ecf.h"
 #include "support/cups/cups_temporario.h"
 
 namespace zandrino::teste {
@@ -314,6 +315,27 @@ TEST_F(VerificacaoTest, TheRunningServiceHoldsItsOwnPort) {
   EXPECT_EQ(saida.codigo, 0) << saida.texto;
   EXPECT_TRUE(TemLinha(saida.texto, "OK    Porta: ", "porta " + porta + " em 127.0.0.1 em uso por um Zandrino"))
       << saida.texto;
+}
+
+// A fiscal printer on a serial port is asked who it is and how it is.
+TEST_F(VerificacaoTest, AnEscECFPrinterSaysWhoItIsAndWhetherItAnswers) {
+  MontarSaudavel();
+  sim::SimuladorECF impressora("escecf", pastaExecucao_ + "/memoria-ecf", pastaExecucao_ + "/ttyECF");
+  Ini("ECF", "Modelo", "EscECF");
+  Ini("ECF", "PortaCom", impressora.Caminho());
+  Ini("ECF", "TimeOut", "1");
+  Saida saida = Verificar(false);
+  EXPECT_EQ(saida.codigo, 0) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "OK    ECF: ", "EscECF em " + impressora.Caminho() + ": ")) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "OK    ECF: ", "número de série ")) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "OK    ECF: ", "estado Livre")) << saida.texto;
+
+  // Plugged in but silent: the port is fine, the printer is the fault.
+  impressora.Emulador().DesligarEm("ESTADO", impressora.Emulador().Recebidos("ESTADO") + 1);
+  saida = Verificar(false);
+  EXPECT_EQ(saida.codigo, 1) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "OK    ECF: ", impressora.Caminho() + " acessível")) << saida.texto;
+  EXPECT_TRUE(TemLinha(saida.texto, "ERRO  ECF: ", "não respondeu")) << saida.texto;
 }
 
 TEST_F(VerificacaoTest, BrokenFolderExitsOneWithALineForEachFault) {

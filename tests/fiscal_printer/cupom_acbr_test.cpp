@@ -61,7 +61,7 @@ TEST_F(CupomACBRTest, ConexaoPorModelo) {
     int status;
     bool ativo;
   };
-  for (const Caso& caso : {Caso{"Nenhum", 0, false}, Caso{"Bematech", 8, false}, Caso{"EscECF", 8, false},
+  for (const Caso& caso : {Caso{"Nenhum", 0, false}, Caso{"Bematech", 8, false}, Caso{"Daruma", 8, false},
                            Caso{"ECFVirtual", 0, true}}) {
     SCOPED_TRACE(caso.modelo);
     auto ecf = Criar(caso.modelo);

@@ -105,6 +105,13 @@ void SimuladorSerial::Atender(const std::string& bytes) {
     recebido_ += bytes;
     o = opcoes_;
   }
+  if (o.tipo == TipoDispositivo::Atendente) {
+    if (o.atendente) {
+      std::string resposta = o.atendente(bytes);
+      if (!resposta.empty()) Enviar(resposta);
+    }
+    return;
+  }
   if (o.tipo == TipoDispositivo::Balanca) {
     for (char c : bytes) {
       if (c != ENQ || o.protocolo == "continuo") continue;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <string_view>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -9,7 +10,7 @@
 
 namespace zandrino::sim {
 
-enum class TipoDispositivo { Balanca, Etiqueta };
+enum class TipoDispositivo { Balanca, Etiqueta, Atendente };
 
 struct OpcoesSimulador {
   TipoDispositivo tipo = TipoDispositivo::Balanca;
@@ -19,6 +20,9 @@ struct OpcoesSimulador {
   int intervaloMs = 50;              // continuous sender
   std::string link;                  // when set, a symbolic link to the device, kept across reconnections
   std::string gravar;                // label printer: file that receives every byte
+  // TipoDispositivo::Atendente: the device's side of a request/answer
+  // protocol (bytes received in, bytes to send back out).
+  std::function<std::string(std::string_view)> atendente;
 };
 
 // One device behind a pseudo-terminal, played by a thread of its own.

@@ -191,6 +191,11 @@ IDriverECF& ComponenteECF::Driver() {
   return *driver_;
 }
 
+bool ComponenteECF::PoucoPapel() {
+  if (auto pouco = driver_->PoucoPapelNaUltimaResposta()) return *pouco;
+  return driver_->Flags().poucoPapel;
+}
+
 template <class F>
 auto ComponenteECF::Executar(const std::string& comando, Impressao impressao, F&& acao) -> decltype(acao()) {
   std::lock_guard lock(guarda_);
@@ -202,12 +207,12 @@ auto ComponenteECF::Executar(const std::string& comando, Impressao impressao, F&
       acao();
       respostaComando_ = "OK";
       Registrar("   <- OK");
-      if (impressao == Impressao::Sim && aoPoucoPapel_ && driver_->Flags().poucoPapel) aoPoucoPapel_();
+      if (impressao == Impressao::Sim && aoPoucoPapel_ && PoucoPapel()) aoPoucoPapel_();
     } else {
       auto resultado = acao();
       respostaComando_ = "OK";
       Registrar("   <- OK");
-      if (impressao == Impressao::Sim && aoPoucoPapel_ && driver_->Flags().poucoPapel) aoPoucoPapel_();
+      if (impressao == Impressao::Sim && aoPoucoPapel_ && PoucoPapel()) aoPoucoPapel_();
       return resultado;
     }
   } catch (const EECFSemPapel& e) {

@@ -168,6 +168,9 @@ class ComponenteECF {
 
  private:
   enum class Impressao { Nao, Sim };
+  // The little-paper flag after a printed command (from the last answer when
+  // the driver has it).
+  bool PoucoPapel();
   template <class F>
   auto Executar(const std::string& comando, Impressao impressao, F&& acao) -> decltype(acao());
   IDriverECF& Driver();

@@ -149,6 +149,11 @@ class IDriverECF {
   // fiscal memory (real printers answer before they are done).
   virtual std::chrono::milliseconds EsperaAposReducaoZ() const { return std::chrono::milliseconds(10000); }
 
+  // Whether the device's last answer said the paper is running low, for
+  // protocols whose every answer carries the printer's status; none when the
+  // caller has to ask Flags() (one more exchange with the device).
+  virtual std::optional<bool> PoucoPapelNaUltimaResposta() { return std::nullopt; }
+
   virtual IdentificacaoECF Identificacao() = 0;
   virtual EstadoECF Estado() = 0;
   virtual FlagsECF Flags() = 0;

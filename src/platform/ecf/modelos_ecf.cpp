@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/ecf/ecf_virtual.h"
+#include "platform/ecf/escecf/driver_escecf.h"
 
 namespace zandrino {
 namespace {
@@ -16,6 +17,7 @@ std::vector<ModeloECF>& Tabela() {
                            "FiscNET", "Epson",    "NCR",       "SwedaSTX", "EscECF",  "ECFVirtual"};
     std::vector<ModeloECF> lista;
     for (int i = 0; i < static_cast<int>(std::size(nomes)); ++i) lista.push_back({i, nomes[i], nullptr});
+    lista[16].fabrica = [] { return std::make_unique<DriverEscECF>(); };
     lista[17].fabrica = [] { return std::make_unique<ECFVirtual>(); };
     return lista;
   }();

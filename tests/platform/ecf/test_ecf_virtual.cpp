@@ -714,7 +714,7 @@ TEST(ModelosECF, ListaComNumerosENomesExatos) {
 }
 
 TEST(ModelosECF, ModeloSemDriverRecusaAtivacaoNomeandoOModelo) {
-  for (const char* nome : {"Bematech", "Daruma", "Epson", "EscECF", "NaoFiscal"}) {
+  for (const char* nome : {"Bematech", "Daruma", "Epson", "NaoFiscal"}) {
     SCOPED_TRACE(nome);
     ComponenteECF ecf;
     ecf.DefinirModelo(NumeroModeloECF(nome));

@@ -64,10 +64,37 @@ TEST(SerialSimTest, LabelPrinterRecordsWhatItReceives) {
   std::filesystem::remove_all(pasta);
 }
 
+TEST(SerialSimTest, FiscalPrinterAnswersOnTheLineAndKeepsItsMemoryInItsFolder) {
+  const std::string pasta = Pasta(), link = pasta + "/ecf", memoria = pasta + "/memoria";
+  // ESTADO with sequence '!' (sum 01E4, see protocolo_escecf.h).
+  const std::string estado = std::string("\x02!ESTADO\x03") + "01E4";
+  auto sim = ProcessoFilho::Iniciar(SERIAL_SIM, {"ecf", "--pasta", memoria, "--link", link}, pasta, pasta + "/saida");
+  ASSERT_TRUE(Aguardar([&] { return std::filesystem::is_symlink(link); }));
+  {
+    ConfiguracaoSerial c;
+    c.dispositivo = link;
+    auto porta = AbrirPortaSerial(c);
+    porta->Escrever(estado, std::chrono::milliseconds(500));
+    std::string resposta = porta->Ler(64, std::chrono::milliseconds(3000), [](const std::string& s) {
+      auto etx = s.find('\x03');
+      return etx != std::string::npos && s.size() >= etx + 5;
+    });
+    // Done, no status bits, state 2 (Livre).
+    const std::string esperada = std::string("\x02!ESTADO\x1C" "0000\x1C" "00\x1C" "0000\x1C" "2\x03");
+    ASSERT_EQ(resposta.size(), esperada.size() + 4) << resposta;
+    EXPECT_EQ(resposta.substr(0, esperada.size()), esperada);
+  }
+  EXPECT_TRUE(std::filesystem::exists(memoria + "/estado.json"));
+  int status = sim.Encerrar();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::filesystem::remove_all(pasta);
+}
+
 TEST(SerialSimTest, UnknownOptionsAreRefused) {
   const std::string pasta = Pasta();
   for (std::vector<std::string> argumentos : std::vector<std::vector<std::string>>{
-           {}, {"cheque"}, {"balanca", "--protocolo", "x"}, {"balanca", "--estado", "x"}, {"balanca", "--xyz", "1"}}) {
+           {}, {"cheque"}, {"balanca", "--protocolo", "x"}, {"balanca", "--estado", "x"}, {"balanca", "--xyz", "1"},
+           {"ecf"}, {"ecf", "--pasta", pasta + "/m", "--protocolo", "bematech"}}) {
     auto sim = ProcessoFilho::Iniciar(SERIAL_SIM, argumentos, pasta, pasta + "/saida");
     ASSERT_TRUE(Aguardar([&] { return !sim.Rodando(); }));
     EXPECT_EQ(sim.Encerrar(), 2 << 8);
