@@ -71,11 +71,28 @@ for c in 4 64; do
 done
 echo "zandrino resident memory: idle ${IDLE} KiB, under load (4 conns) $(cat "$TMP/rss.4") KiB, (64 conns) $(cat "$TMP/rss.64") KiB"
 
-# Slow clients: 50 pings while 2000 connections hold on (goal: under 50 ms),
+# Slow clients: 50 pings while 2000, then 10,000 connections hold on (goal:
+# under 50 ms; past the per-address limit the oldest idle ones are shed),
 # then SIGTERM with them still open (goal: exit within 2 s).
-build/bench/servico/bench-ping-ocioso "$ZPORTA" 2000 50 &
-PING=$!
-wait $PING
+build/bench/servico/bench-ping-ocioso "$ZPORTA" 2000 50
+ANTES=$(rss $ZPID)
+build/bench/servico/bench-ping-ocioso "$ZPORTA" 10000 50
+echo "zandrino resident memory around 10000 trickling connections: ${ANTES} -> $(rss $ZPID) KiB"
+
+# 20 bodies of 60 MB without credentials in flight (refused at the header,
+# never read), with pings meanwhile.
+head -c $((60 * 1024 * 1024)) /dev/zero > "$TMP/60mb"
+ANTES=$(rss $ZPID)
+CORPOS=()
+for _ in $(seq 20); do
+  curl -s -o /dev/null -H 'Expect:' --data-binary @"$TMP/60mb" "http://127.0.0.1:$ZPORTA/nfce/emitir" &
+  CORPOS+=($!)
+done
+sleep 0.5
+build/bench/servico/bench-ping-ocioso "$ZPORTA" 0 50 | sed 's/with 0 idle or trickling connections/with 20 unauthenticated 60 MB bodies in flight/'
+MAXIMO=$(awk '/VmHWM/ {print $2}' "/proc/$ZPID/status")
+wait "${CORPOS[@]}" 2>/dev/null || true
+echo "zandrino resident memory around 20 unauthenticated 60 MB bodies: ${ANTES} -> $(rss $ZPID) KiB (peak of the run ${MAXIMO} KiB)"
 build/bench/servico/bench-ping-ocioso "$ZPORTA" 2000 0 > /dev/null &
 LENTOS=$!
 sleep 2
