@@ -18,6 +18,9 @@ struct Requisicao {
   ParametrosConsulta consulta;
   std::string consultaTexto; // the query string as received (after "?")
   std::string corpo;         // raw body text
+  // The front door already accepted its credentials (set by the server,
+  // never from the wire): the chain need not check them again.
+  bool credenciaisConferidas = false;
 
   // Header value by name, compared without regard to case; empty when absent.
   std::string Cabecalho(const std::string& nome) const;

@@ -20,6 +20,7 @@ struct DecisaoPortaria {
   bool seguir = true;                    // read the body and run the chain
   Resposta resposta;                     // the answer when it does not
   std::chrono::milliseconds atraso{0};   // the answer waits this long (a failed login)
+  bool credenciaisConferidas = false;    // the credentials were checked and accepted
 };
 // A check of the header; it refuses by setting `seguir` false and the answer.
 using Portaria = std::function<void(const Requisicao& cabecalho, DecisaoPortaria& decisao)>;

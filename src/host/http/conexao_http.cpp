@@ -10,6 +10,8 @@ namespace zandrino {
 namespace {
 
 constexpr size_t BlocoLeitura = 8 * 1024;
+// What a refused client may still send before the connection is closed on it.
+constexpr size_t kDrenagemMaxima = 256 * 1024;
 
 Resposta RespostaRecusa(int status, const std::string& motivo) {
   Resposta resposta;
@@ -282,7 +284,7 @@ void ConexaoHttp::Processar() {
 bool ConexaoHttp::Julgar() {
   julgado_ = true;
   registro_->Ocupada(id_);
-  const Requisicao cabecalho = leitor_.ExtrairCabecalho(ip_);
+  Requisicao cabecalho = leitor_.ExtrairCabecalho(ip_);
   DecisaoPortaria decisao = nucleo_->cadeia.Portar(cabecalho);
   if (!decisao.seguir) {
     Barrar(std::move(decisao));
@@ -290,6 +292,8 @@ bool ConexaoHttp::Julgar() {
   }
   leitor_.LimitarCorpo(nucleo_->rotas.LimiteCorpo(cabecalho.metodo, cabecalho.caminho));
   fimCorpo_ = asio::steady_timer::clock_type::now() + prazos_.corpoTotal;
+  cabecalho.credenciaisConferidas = decisao.credenciaisConferidas;
+  cabecalho_ = std::move(cabecalho);
   return true;
 }
 
@@ -322,7 +326,9 @@ void ConexaoHttp::Despachar() {
   ocupado_ = true;
   registro_->Ocupada(id_);
   ModoResposta modo{leitor_.Http10(), leitor_.ManterConexao(), leitor_.Head()};
-  auto requisicao = std::make_shared<Requisicao>(leitor_.Extrair(ip_));
+  // The header the front door judged, with the body that came after it.
+  auto requisicao = std::make_shared<Requisicao>(std::move(cabecalho_));
+  requisicao->corpo = leitor_.ExtrairCorpo();
   trabalhadores_.Executar([nucleo = nucleo_, registro = registro_, id = id_, requisicao, modo] {
     Resposta resposta;
     nucleo->Atender(*requisicao, resposta);
@@ -377,6 +383,7 @@ void ConexaoHttp::Despedir() {
   socket_.shutdown(Tcp::socket::shutdown_send, erro);
   if (erro) return Encerrar();
   Armar(prazos_.despedida);
+  drenagemRestante_ = kDrenagemMaxima;
   if (!entrada_ || capacidade_ == 0) {
     entrada_.reset(new char[BlocoLeitura]);
     capacidade_ = BlocoLeitura;
@@ -384,10 +391,13 @@ void ConexaoHttp::Despedir() {
   Drenar();
 }
 
+// Up to a bound: a client still pushing a large refused body is closed on
+// rather than read at full speed for the whole farewell.
 void ConexaoHttp::Drenar() {
   socket_.async_read_some(asio::buffer(entrada_.get(), capacidade_),
-                          [self = shared_from_this()](boost::system::error_code erro, size_t) {
-                            if (erro) return self->Encerrar();
+                          [self = shared_from_this()](boost::system::error_code erro, size_t lidos) {
+                            if (erro || lidos >= self->drenagemRestante_) return self->Encerrar();
+                            self->drenagemRestante_ -= lidos;
                             self->Drenar();
                           });
 }

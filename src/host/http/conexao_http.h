@@ -152,6 +152,8 @@ class ConexaoHttp : public std::enable_shared_from_this<ConexaoHttp> {
   std::string saida_;
   bool continuarEnviado_ = false;
   bool julgado_ = false;            // the front door judged this request's header
+  Requisicao cabecalho_;            // what it judged
+  size_t drenagemRestante_ = 0;
   asio::steady_timer::time_point fimCorpo_{};
   bool ocupado_ = false;            // a handler runs for this connection
   bool fecharAposResposta_ = false;

@@ -234,6 +234,8 @@ Requisicao LeitorRequisicao::Extrair(const std::string& ipCliente) {
   return requisicao;
 }
 
+std::string LeitorRequisicao::ExtrairCorpo() { return std::move(analisador_->parser->get().body()); }
+
 Requisicao LeitorRequisicao::ExtrairCabecalho(const std::string& ipCliente) const {
   return CabecalhoDe(analisador_->parser->get(), ipCliente);
 }

@@ -47,6 +47,8 @@ class LeitorRequisicao {
   // The same without the body, once the header is complete: what the front
   // door judges before any of the body is read.
   Requisicao ExtrairCabecalho(const std::string& ipCliente) const;
+  // The body alone, once Completa (after ExtrairCabecalho).
+  std::string ExtrairCorpo();
   // Lowers the body limit for this request (its route's), once the header
   // is complete: an announced length past it is refused at once (413), and
   // a chunked body as soon as it grows past it.

@@ -140,6 +140,7 @@ bool Recusar(const Autenticacao& autenticacao, Resposta& resposta) {
 
 Middleware MiddlewareAutenticacaoBasica() {
   return [](Requisicao& requisicao, Resposta& resposta, const Proximo& proximo) {
+    if (requisicao.credenciaisConferidas) return proximo();
     const Autenticacao autenticacao = Autenticar(requisicao);
     if (!Recusar(autenticacao, resposta)) return proximo();
     if (autenticacao.veredito == Autenticacao::Veredito::Errada) ContarFalha(requisicao, autenticacao.usuario);
@@ -153,7 +154,10 @@ Portaria PortariaAutenticacaoBasica() {
     const Autenticacao autenticacao = Autenticar(cabecalho);
     // A settings file that cannot be read is the chain's to report.
     if (autenticacao.veredito == Autenticacao::Veredito::Falhou) return;
-    if (!Recusar(autenticacao, decisao.resposta)) return;
+    if (!Recusar(autenticacao, decisao.resposta)) {
+      decisao.credenciaisConferidas = true;
+      return;
+    }
     decisao.seguir = false;
     if (autenticacao.veredito == Autenticacao::Veredito::Errada)
       decisao.atraso = ContarFalha(cabecalho, autenticacao.usuario);
