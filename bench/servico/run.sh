@@ -85,7 +85,8 @@ head -c $((60 * 1024 * 1024)) /dev/zero > "$TMP/60mb"
 ANTES=$(rss $ZPID)
 CORPOS=()
 for _ in $(seq 20); do
-  curl -s -o /dev/null -H 'Expect:' --data-binary @"$TMP/60mb" "http://127.0.0.1:$ZPORTA/nfce/emitir" &
+  # -T streams the file (--data-binary would first read all of it into memory)
+  curl -s -o /dev/null -H 'Expect:' -X POST -T "$TMP/60mb" "http://127.0.0.1:$ZPORTA/nfce/emitir" &
   CORPOS+=($!)
 done
 sleep 0.5
