@@ -26,6 +26,7 @@
 #include "nfe/notas_pendentes.h"
 #include "gui/janela.h"
 #include "host/core/programa.h"
+#include "host/docs/documento_openapi.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
@@ -48,11 +49,13 @@ struct Opcoes {
   bool verificar = false;  // --check: the installation check, then exit
   bool json = false;       // --json (with --check)
   std::string pasta;      // --home
+  std::string openapi;    // --openapi FILE: the route description, then exit
 };
 
 void Uso() {
   std::cerr << "uso: zandrino [/service | --service] [--headless] [--home PASTA]\n"
-               "      zandrino --check [--home PASTA] [--json]\n";
+               "      zandrino --check [--home PASTA] [--json]\n"
+               "      zandrino --openapi ARQUIVO\n";
 }
 
 bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
@@ -64,6 +67,7 @@ bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
     else if (arg == "--check") opcoes.verificar = true;
     else if (arg == "--json") opcoes.json = true;
     else if (arg == "--home" && i + 1 < argumentos.size()) opcoes.pasta = argumentos[++i];
+    else if (arg == "--openapi" && i + 1 < argumentos.size()) opcoes.openapi = argumentos[++i];
     else if (arg == "--help" || arg == "-h") return false;
     else if (arg == "/service" || arg == "--service") continue;  // only the first counts
     else {
@@ -174,6 +178,20 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   return Terminar(codigo);
 }
 
+// The document GET /openapi.json serves, from a route table filled as the
+// listen switch fills it; nothing listens, no device is opened.
+int EscreverOpenAPI(const std::string& arquivo) {
+  try {
+    TabelaRotas rotas;
+    RegistrarRotas(rotas);
+    GravarArquivoAtomico(arquivo, DocumentoOpenAPI(rotas.Documentadas()).dump(2) + "\n");
+    return 0;
+  } catch (const std::exception& erro) {
+    std::cerr << "zandrino: " << erro.what() << "\n";
+    return 1;
+  }
+}
+
 int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   std::string nome;
   std::string pasta = PastaExecutavel(nome);
@@ -181,6 +199,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   // The check reads and tries, and ends here: nothing below (folders,
   // settings, signals, the window) runs for it.
   if (opcoes.verificar) return ExecutarVerificacao(opcoes.json);
+  if (!opcoes.openapi.empty()) return EscreverOpenAPI(opcoes.openapi);
 
   // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
   sigset_t sinais;
