@@ -56,8 +56,13 @@ DescricaoRota& DescricaoRota::FaltamParametros(const std::vector<std::string>& n
 
 DescricaoRota& DescricaoRota::FalhaTexto(std::string descricao) { return Texto(400, std::move(descricao)); }
 
-DescricaoRota& DescricaoRota::Exemplo(ExemploDoc exemplo) {
-  exemplo_ = std::move(exemplo);
+DescricaoRota& DescricaoRota::Exemplo(int status, std::string resposta, std::string consulta, std::string corpo) {
+  exemplo_ = ExemploDoc{std::move(consulta), std::move(corpo), status, std::move(resposta), Comparacao::Exata};
+  return *this;
+}
+
+DescricaoRota& DescricaoRota::ExemploSoEsquema(int status, std::string consulta, std::string corpo) {
+  exemplo_ = ExemploDoc{std::move(consulta), std::move(corpo), status, "", Comparacao::SoEsquema};
   return *this;
 }
 

@@ -8,7 +8,7 @@
 //                   DescricaoRota("Confirma que o serviço local responde")
 //                       .Texto(200, "Serviço no ar", "ok")
 //                       .Texto(400, "Falha inesperada", "Erro ao verificar conexao")
-//                       .Exemplo({.status = 200, .resposta = "ok"}));
+//                       .Exemplo(200, "ok"));
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,7 +76,12 @@ class DescricaoRota {
   DescricaoRota& FaltamParametros(const std::vector<std::string>& nomes);
   // 400 with the error's message as the whole text (guarded handlers).
   DescricaoRota& FalhaTexto(std::string descricao = "O motivo da falha, como texto");
-  DescricaoRota& Exemplo(ExemploDoc exemplo);
+  // The example exchange: the query (without "?", encoded) and body sent,
+  // the status and whole text expected back.
+  DescricaoRota& Exemplo(int status, std::string resposta, std::string consulta = "", std::string corpo = "");
+  // The same where the answer varies (dates, device values): the replay
+  // checks the status and the documented schema only.
+  DescricaoRota& ExemploSoEsquema(int status, std::string consulta = "", std::string corpo = "");
 
   const std::string& Resumo() const { return resumo_; }
   const std::string& DetalheTexto() const { return detalhe_; }

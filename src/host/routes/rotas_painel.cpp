@@ -18,7 +18,7 @@ void RegistrarRotasPainel(TabelaRotas& rotas) {
                    "descrição junto do seu tratador. scripts/openapi.sh grava o mesmo documento num arquivo.")
           .Json(200, "O documento OpenAPI", JsonSaida{{"type", "object"}, {"required", {"openapi", "paths"}}})
           .FalhaTexto("Uma rota registrada sem descrição (\"Rota sem descrição: VERBO /caminho\")")
-          .Exemplo({.status = 200, .comparacao = Comparacao::SoEsquema}));
+          .ExemploSoEsquema(200));
 }
 
 }  // namespace zandrino

@@ -28,13 +28,13 @@ void RegistrarRotasServico(TabelaRotas& rotas) {
                       .Detalhe("A página da retaguarda chama esta rota para saber se o serviço responde.")
                       .Texto(200, "Serviço no ar", "ok")
                       .Texto(400, "Falha inesperada", "Erro ao verificar conexao")
-                      .Exemplo({.status = 200, .resposta = "ok"}));
+                      .Exemplo(200, "ok"));
   rotas.Registrar("POST", "atualizador", "salvaemplogada", SalvaEmpLogada,
                   DescricaoRota("Guarda a empresa logada na retaguarda, para o atualizador")
                       .Parametro("EMPRESA_LOGADA", Exigencia::Obrigatorio, "Código da empresa logada")
                       .Texto(200, "Gravado em ATUALIZADOR/EMP_UTILIZADA", "ok")
                       .FalhaTexto("Parâmetro ausente (\"Item not found\") ou falha ao gravar o arquivo de configuração")
-                      .Exemplo({.consulta = "EMPRESA_LOGADA=7", .status = 200, .resposta = "ok"}));
+                      .Exemplo(200, "ok", "EMPRESA_LOGADA=7"));
 }
 
 }  // namespace zandrino
