@@ -27,6 +27,7 @@
 #include "gui/janela.h"
 #include "host/core/programa.h"
 #include "host/docs/documento_openapi.h"
+#include "host/status/painel_estado.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
@@ -200,6 +201,10 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   // settings, signals, the window) runs for it.
   if (opcoes.verificar) return ExecutarVerificacao(opcoes.json);
   if (!opcoes.openapi.empty()) return EscreverOpenAPI(opcoes.openapi);
+  // The status page shows the last errors: the error log keeps them in memory too.
+  auto errosRecentes = std::make_shared<RegistroComMemoria>(RegistroEventosAtual());
+  DefinirRegistroEventos(errosRecentes);
+  DefinirErrosRecentes(errosRecentes);
 
   // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
   sigset_t sinais;
@@ -236,6 +241,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   // Scripts and the end-to-end tests wait for this line, in both modes; the
   // service manager is told after it.
   etapas.aoEscutar = [](int porta, const std::vector<std::string>& enderecos) {
+    DefinirEnderecosEscuta(enderecos);
     const std::string onde = DescreverEnderecos(enderecos);
     std::cout << "Zandrino escutando na porta " << porta << " (" << onde << ")" << std::endl;
     NotificarServicoPronto("Escutando em " + onde);

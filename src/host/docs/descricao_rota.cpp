@@ -50,6 +50,12 @@ DescricaoRota& DescricaoRota::Json(int status, std::string descricao, JsonSaida 
   return *this;
 }
 
+DescricaoRota& DescricaoRota::Conteudo(int status, std::string descricao, std::string tipoMidia,
+                                       JsonSaida esquema) {
+  Responder(status, std::move(descricao), {std::move(tipoMidia), std::move(esquema)});
+  return *this;
+}
+
 DescricaoRota& DescricaoRota::FaltamParametros(const std::vector<std::string>& nomes) {
   return Texto(400, "Faltou parâmetro obrigatório: \"" + TextoFaltamParametros(nomes) + "\"");
 }

@@ -70,6 +70,8 @@ class DescricaoRota {
   // A text/plain answer whose text is JSON of the given schema (the
   // message envelope sent as text, for example).
   DescricaoRota& TextoJson(int status, std::string descricao, JsonSaida esquema);
+  // An answer of another media type ("text/html").
+  DescricaoRota& Conteudo(int status, std::string descricao, std::string tipoMidia, JsonSaida esquema);
   // An application/json answer of the given schema.
   DescricaoRota& Json(int status, std::string descricao, JsonSaida esquema);
   // 400 with "Parametros em branco ou não informados: " and the names, as text.
