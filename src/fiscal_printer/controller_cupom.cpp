@@ -224,6 +224,10 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& cha
       ExigirStatusOk(ecf.EfetuaPagamento(pagamento.FCodMoedaECF, valor, "", false), "Efetuar pagamento");
     }
     const Dinheiro subtotal = ecf.SubTotal();
+    // The sale's total as the ECF computed it (items, item discounts and the
+    // coupon's discount or surcharge): the sale file and the status page show it.
+    r.FTotalCupom = subtotal;
+    Anotar({{"=", "totalCupom"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(r))["totalCupom"]}});
     const Dinheiro pago = ecf.TotalPago() - Cupom.FValorTroco;
     if (subtotal != pago)
       throw EZandrino("Valor SubTotal: " + TextoNumeroGeral(subtotal) + " Valor Total Pago: " +

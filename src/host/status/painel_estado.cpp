@@ -106,11 +106,7 @@ std::vector<DocumentoRecente> Cupons() {
     try {
       auto retorno = DeJson<TCupomRetorno>(texto.str());
       d.numero = retorno.FNrCupom.empty() ? "venda " + std::to_string(retorno.FCodVenda) : retorno.FNrCupom;
-      // The sale file keeps the coupon's answer, whose total the printer
-      // path leaves at zero; the cards carry their own amounts.
-      Dinheiro valor = retorno.FTotalCupom;
-      if (valor.Zero())
-        for (const auto& cartao : retorno.FTEF) valor += cartao.FValor;
+      const Dinheiro valor = retorno.FTotalCupom;
       d.valor = valor.Zero() ? "—" : FormatarDinheiro(valor, Separador::Virgula, '.');
       if (retorno.FErroCupom)
         d.desfecho = "com erro: " + retorno.FMensagemErro;
