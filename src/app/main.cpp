@@ -28,6 +28,7 @@
 #include "host/core/programa.h"
 #include "host/docs/documento_openapi.h"
 #include "host/status/painel_estado.h"
+#include "app/painel/fontes_painel.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
@@ -205,6 +206,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   auto errosRecentes = std::make_shared<RegistroComMemoria>(RegistroEventosAtual());
   DefinirRegistroEventos(errosRecentes);
   DefinirErrosRecentes(errosRecentes);
+  InstalarFontesPainel();
 
   // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
   sigset_t sinais;

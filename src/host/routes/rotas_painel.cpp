@@ -40,18 +40,26 @@ void RegistrarRotasPainel(TabelaRotas& rotas) {
       "GET", "/painel/documento",
       [](Requisicao& requisicao, Resposta& resposta) {
         ExecutarProtegido(requisicao, resposta, [&] {
-          const std::string caminho = CaminhoDocumento(requisicao.Parametro("ARQUIVO"));
+          const std::string caminho = CaminhoDocumento(requisicao.Parametro("PASTA"), requisicao.Parametro("ARQUIVO"));
           if (caminho.empty()) {
             resposta.Enviar("Documento não encontrado nas pastas de documentos do serviço", 404);
             return;
           }
-          resposta.EnviarJson(LerArquivo(caminho));
+          const bool xml = caminho.size() > 4 && caminho.compare(caminho.size() - 4, 4, ".xml") == 0;
+          if (xml) {
+            resposta.Enviar(LerArquivo(caminho));
+            resposta.tipoConteudo = "application/xml; charset=UTF-8";
+          } else {
+            resposta.EnviarJson(LerArquivo(caminho));
+          }
           resposta.DefinirCabecalho("Cache-Control", "no-store");
         });
       },
       DescricaoRota("Um documento salvo que a página de estado lista")
+          .Parametro("PASTA", Exigencia::Opcional,
+                     "Pasta de documentos, como a página a mostra: cupom (o padrão), cfe, nfe-notas ou nfe-pendentes")
           .Parametro("ARQUIVO", Exigencia::Obrigatorio, "Nome do arquivo (sem pasta), como a página o mostra")
-          .Json(200, "O documento salvo", JsonSaida{{"type", "object"}})
+          .Json(200, "O documento salvo (JSON; os XML vão como application/xml)", JsonSaida{{"type", "object"}})
           .Texto(404, "Nome que não é de um arquivo das pastas de documentos do serviço",
                  "Documento não encontrado nas pastas de documentos do serviço")
           .FalhaTexto()

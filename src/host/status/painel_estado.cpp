@@ -3,11 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "host/core/programa.h"
 #include "host/core/requisicao.h"
@@ -16,6 +13,8 @@
 #include "host/json/mapeador.h"
 #include "host/sale/cupom_venda.h"
 #include "host/settings/settings.h"
+#include "host/ultimo_contato/ultimo_contato.h"
+#include "platform/base/arquivo_atomico.h"
 #include "platform/base/numeros.h"
 
 namespace zandrino {
@@ -24,49 +23,72 @@ namespace fs = std::filesystem;
 
 constexpr size_t kLimite = 50;
 
-std::mutex guardaEnderecos;
+std::mutex guarda;
 std::vector<std::string> enderecosEscuta;
+FontesPainel fontesPainel;
+
+FontesPainel Fontes() {
+  std::lock_guard trava(guarda);
+  return fontesPainel;
+}
 
 std::string Ini(const std::string& secao, const std::string& chave) {
   return LerIni(secao, chave, CaminhoIni(), "");
 }
 
+// A configured device, with the last contact its controller noted under `contato`.
 LinhaEstado Dispositivo(std::string nome, const std::string& configuracao, std::string detalhe) {
-  const bool configurado = !configuracao.empty();
+  const bool configurado = !configuracao.empty() && configuracao != "Nenhum";
   return {std::move(nome), configurado ? "configurado" : "não configurado", configurado ? std::move(detalhe) : "",
-          false};
+          false, ""};
 }
 
-std::string Escapar(const std::string& texto) {
-  std::string saida;
-  saida.reserve(texto.size());
-  for (unsigned char c : texto) {
-    switch (c) {
-      case '&': saida += "&amp;"; break;
-      case '<': saida += "&lt;"; break;
-      case '>': saida += "&gt;"; break;
-      case '"': saida += "&quot;"; break;
-      case '\'': saida += "&#39;"; break;
-      case '\n': saida += '\n'; break;
-      default: saida += (c < 0x20 || c == 0x7f) ? ' ' : static_cast<char>(c);
+void Juntar(LinhaEstado& linha, const UltimoContato& contato) {
+  linha.estado = contato.estado;
+  if (!contato.detalhe.empty()) linha.detalhe += (linha.detalhe.empty() ? "" : "; ") + contato.detalhe;
+  linha.alerta = contato.alerta == Alerta::Sim;
+  linha.vistoEm = HoraLocal(contato.quando);
+}
+
+// The settings' devices, each joined with what its controller last noted;
+// contacts of devices the settings do not list (a SEFAZ, a report printer)
+// get a line of their own.
+std::vector<LinhaEstado> Dispositivos() {
+  struct Configurado {
+    const char* contato;
+    LinhaEstado linha;
+  };
+  const std::string api = Ini("API_WEB", "servidor");
+  std::vector<Configurado> configurados{
+      {"ECF", Dispositivo("Impressora fiscal (ECF)", Ini("ECF", "Modelo"),
+                          Ini("ECF", "Modelo") + " em " + Ini("ECF", "PortaCom"))},
+      {"SAT", Dispositivo("SAT/MFE (CF-e)", Ini("CFE", "DLLSAT"), "biblioteca " + Ini("CFE", "DLLSAT"))},
+      {"TEF", Dispositivo("Gerenciador TEF", Ini("TEF", "TEF"), Ini("TEF", "TEF") + ", pedidos em " + Ini("TEF", "TefReq"))},
+      {"Balança", Dispositivo("Balança", Ini("BALANCA", "PORTA"),
+                              Ini("BALANCA_ACBR", "MODELO") + " em " + Ini("BALANCA", "PORTA"))},
+      {"Cheque", Dispositivo("Impressora de cheques", Ini("CHEQUE", "MODELO"),
+                             Ini("CHEQUE", "MODELO") + " em " + Ini("CHEQUE", "PORTA"))},
+      {"Etiquetas", Dispositivo("Impressora de etiquetas", Ini("ETIQUETA", "PORTA"), Ini("ETIQUETA", "PORTA"))},
+      {"RFID", Dispositivo("Leitor RFID", Ini("EPC", "IPEPC"), Ini("EPC", "IPEPC") + ":" + Ini("EPC", "PortaEPC"))},
+      {"API web", Dispositivo("API web (retaguarda)", api,
+                              (IguaisSemCaixa(Ini("API_WEB", "USA_HTTPS"), "S") ? "https://" : "http://") + api)},
+  };
+  auto contatos = ContatosAnotados();
+  std::vector<LinhaEstado> linhas;
+  for (auto& c : configurados) {
+    if (auto it = contatos.find(c.contato); it != contatos.end()) {
+      Juntar(c.linha, it->second);
+      contatos.erase(it);
     }
+    linhas.push_back(std::move(c.linha));
   }
-  return saida;
+  for (const auto& [nome, contato] : contatos) {
+    LinhaEstado linha{nome, "", "", false, ""};
+    Juntar(linha, contato);
+    linhas.push_back(std::move(linha));
+  }
+  return linhas;
 }
-
-std::string HoraArquivo(const fs::path& caminho) {
-  struct stat dados {};
-  if (::stat(caminho.c_str(), &dados) != 0) return "";
-  std::time_t t = dados.st_mtime;
-  std::tm local{};
-  localtime_r(&t, &local);
-  char texto[32];
-  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
-  return texto;
-}
-
-// The document folders the page may link into.
-std::vector<std::string> PastasDocumentos() { return {DiretorioIntegracao(TTipoArquivo::taECF)}; }
 
 bool NomeSimples(const std::string& nome) {
   if (nome.empty() || nome.size() > 200 || nome[0] == '.') return false;
@@ -76,55 +98,81 @@ bool NomeSimples(const std::string& nome) {
   });
 }
 
+std::time_t MomentoArquivo(const fs::path& caminho) {
+  struct stat dados {};
+  return ::stat(caminho.c_str(), &dados) == 0 ? dados.st_mtime : 0;
+}
+
 // Coupon sale files (VENDA_*, CANCELADA_*) of the fiscal printer's folder.
 std::vector<DocumentoRecente> Cupons() {
-  struct Achado {
-    fs::file_time_type quando;
-    fs::path caminho;
-  };
-  std::vector<Achado> achados;
+  std::vector<std::pair<std::time_t, fs::path>> achados;
   std::error_code erro;
   const std::string pasta = DiretorioIntegracao(TTipoArquivo::taECF);
-  for (const auto& entrada : fs::directory_iterator(pasta, erro)) {
-    const std::string nome = entrada.path().filename().string();
-    if (!entrada.is_regular_file(erro) || entrada.path().extension() != ".json") continue;
+  for (fs::directory_iterator it(pasta, erro), fim; !erro && it != fim; it.increment(erro)) {
+    const std::string nome = it->path().filename().string();
+    if (it->path().extension() != ".json" || !it->is_regular_file(erro)) continue;
     if (nome.rfind("VENDA_", 0) != 0 && nome.rfind("CANCELADA_", 0) != 0) continue;
-    achados.push_back({entrada.last_write_time(erro), entrada.path()});
+    achados.emplace_back(MomentoArquivo(it->path()), it->path());
   }
-  std::sort(achados.begin(), achados.end(), [](const Achado& a, const Achado& b) { return a.quando > b.quando; });
+  std::sort(achados.begin(), achados.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (achados.size() > kLimite) achados.resize(kLimite);
   std::vector<DocumentoRecente> documentos;
-  for (const auto& achado : achados) {
+  for (const auto& [momento, caminho] : achados) {
     DocumentoRecente d;
-    d.arquivo = achado.caminho.filename().string();
-    d.quando = HoraArquivo(achado.caminho);
+    d.momento = momento;
+    d.quando = HoraLocal(momento);
+    d.pasta = "cupom";
+    d.arquivo = caminho.filename().string();
     const bool cancelada = d.arquivo.rfind("CANCELADA_", 0) == 0;
     d.tipo = cancelada ? "Cupom cancelado" : "Cupom";
-    std::ifstream arquivo(achado.caminho);
-    std::stringstream texto;
-    texto << arquivo.rdbuf();
     try {
-      auto retorno = DeJson<TCupomRetorno>(texto.str());
+      auto retorno = DeJson<TCupomRetorno>(LerArquivo(caminho.string()));
       d.numero = retorno.FNrCupom.empty() ? "venda " + std::to_string(retorno.FCodVenda) : retorno.FNrCupom;
-      const Dinheiro valor = retorno.FTotalCupom;
-      d.valor = valor.Zero() ? "—" : FormatarDinheiro(valor, Separador::Virgula, '.');
+      d.valor = retorno.FTotalCupom.Zero() ? "—" : FormatarDinheiro(retorno.FTotalCupom, Separador::Virgula, '.');
       if (retorno.FErroCupom)
         d.desfecho = "com erro: " + retorno.FMensagemErro;
       else
         d.desfecho = cancelada ? "cancelado" : "emitido";
+      d.alerta = retorno.FErroCupom;
       if (!retorno.FTEF.empty()) d.desfecho += " (" + std::to_string(retorno.FTEF.size()) + " cartão(ões))";
     } catch (const std::exception&) {
       d.desfecho = "arquivo ilegível";
+      d.alerta = true;
     }
     documentos.push_back(std::move(d));
   }
   return documentos;
 }
 
+// A source that raised shows as a red line instead of hiding the page.
+template <typename Linha, typename Fonte>
+void Acrescentar(std::vector<Linha>& linhas, const Fonte& fonte, const std::function<Linha(const std::string&)>& falha) {
+  try {
+    auto mais = fonte();
+    linhas.insert(linhas.end(), std::make_move_iterator(mais.begin()), std::make_move_iterator(mais.end()));
+  } catch (const std::exception& erro) {
+    linhas.push_back(falha(erro.what()));
+  }
+}
+
 }  // namespace
 
+std::string HoraLocal(std::time_t momento) {
+  if (momento <= 0) return "";
+  std::tm local{};
+  localtime_r(&momento, &local);
+  char texto[32];
+  std::strftime(texto, sizeof texto, "%d/%m/%Y %H:%M:%S", &local);
+  return texto;
+}
+
+void DefinirFontesPainel(FontesPainel fontes) {
+  std::lock_guard trava(guarda);
+  fontesPainel = std::move(fontes);
+}
+
 void DefinirEnderecosEscuta(std::vector<std::string> enderecos) {
-  std::lock_guard trava(guardaEnderecos);
+  std::lock_guard trava(guarda);
   enderecosEscuta = std::move(enderecos);
 }
 
@@ -132,90 +180,67 @@ DadosPainel ColetarPainel() {
   DadosPainel dados;
   dados.versao = VersaoPrograma;
   {
-    std::lock_guard trava(guardaEnderecos);
+    std::lock_guard trava(guarda);
     dados.enderecos = enderecosEscuta;
   }
+  const FontesPainel fontes = Fontes();
   dados.politica = Ini("Servidor", "Interfaces");
   if (dados.politica.empty()) dados.politica = "só este computador (127.0.0.1 e ::1)";
   dados.origens = Ini("Servidor", "OrigensPermitidas");
   if (dados.origens.empty()) dados.origens = "as origens da API web";
 
-  dados.dispositivos.push_back(
-      Dispositivo("Impressora fiscal (ECF)", Ini("ECF", "Modelo"), Ini("ECF", "Modelo") + " em " + Ini("ECF", "PortaCom")));
-  dados.dispositivos.push_back(Dispositivo("SAT/MFE (CF-e)", Ini("CFE", "DLLSAT"), "biblioteca " + Ini("CFE", "DLLSAT")));
-  dados.dispositivos.push_back(
-      Dispositivo("Gerenciador TEF", Ini("TEF", "TEF"), Ini("TEF", "TEF") + ", pedidos em " + Ini("TEF", "TefReq")));
-  dados.dispositivos.push_back(Dispositivo("Balança", Ini("BALANCA", "PORTA"),
-                                           Ini("BALANCA_ACBR", "MODELO") + " em " + Ini("BALANCA", "PORTA")));
-  dados.dispositivos.push_back(
-      Dispositivo("Impressora de cheques", Ini("CHEQUE", "MODELO"), Ini("CHEQUE", "MODELO") + " em " + Ini("CHEQUE", "PORTA")));
-  dados.dispositivos.push_back(Dispositivo("Impressora de etiquetas", Ini("ETIQUETA", "PORTA"), Ini("ETIQUETA", "PORTA")));
-  dados.dispositivos.push_back(
-      Dispositivo("Leitor RFID", Ini("EPC", "IPEPC"), Ini("EPC", "IPEPC") + ":" + Ini("EPC", "PortaEPC")));
-  const std::string api = Ini("API_WEB", "servidor");
-  dados.dispositivos.push_back(
-      Dispositivo("API web (retaguarda)", api, (IguaisSemCaixa(Ini("API_WEB", "USA_HTTPS"), "S") ? "https://" : "http://") + api));
+  dados.dispositivos = Dispositivos();
+  const std::function<LinhaEstado(const std::string&)> dispositivoFalho = [](const std::string& erro) {
+    return LinhaEstado{"(estado ilegível)", "erro", erro, true, ""};
+  };
+  for (const auto& fonte : fontes.dispositivos) Acrescentar(dados.dispositivos, fonte, dispositivoFalho);
+
+  if (fontes.certificados) {
+    const std::function<CertificadoPainel(const std::string&)> falho = [](const std::string& erro) {
+      CertificadoPainel c;
+      c.problema = "certificados ilegíveis: " + erro;
+      c.alerta = true;
+      return c;
+    };
+    Acrescentar(dados.certificados, fontes.certificados, falho);
+  }
 
   dados.documentos = Cupons();
+  const std::function<DocumentoRecente(const std::string&)> documentoFalho = [](const std::string& erro) {
+    DocumentoRecente d;
+    d.momento = std::time(nullptr);
+    d.desfecho = "documentos ilegíveis: " + erro;
+    d.alerta = true;
+    return d;
+  };
+  for (const auto& fonte : fontes.documentos) Acrescentar(dados.documentos, fonte, documentoFalho);
+  std::stable_sort(dados.documentos.begin(), dados.documentos.end(),
+                   [](const DocumentoRecente& a, const DocumentoRecente& b) { return a.momento > b.momento; });
+  if (dados.documentos.size() > kLimite) dados.documentos.resize(kLimite);
+
   if (auto erros = ErrosRecentes()) dados.erros = erros->Recentes();
   return dados;
 }
 
-std::string CaminhoDocumento(const std::string& nome) {
+std::string CaminhoDocumento(const std::string& pasta, const std::string& nome) {
   if (!NomeSimples(nome)) return "";
+  std::string raiz;
+  const std::string chave = pasta.empty() ? "cupom" : pasta;
+  if (chave == "cupom") {
+    raiz = DiretorioIntegracao(TTipoArquivo::taECF);
+  } else {
+    for (const auto& [outra, caminho] : Fontes().pastas)
+      if (outra == chave && caminho) raiz = caminho();
+  }
+  if (raiz.empty()) return "";
   std::error_code erro;
-  for (const auto& pasta : PastasDocumentos()) {
-    const fs::path base = fs::weakly_canonical(pasta, erro);
-    if (erro) continue;
-    const fs::path caminho = fs::weakly_canonical(base / nome, erro);
-    if (erro || caminho.parent_path() != base) continue;
-    if (fs::is_regular_file(fs::symlink_status(caminho, erro))) return caminho.string();
-  }
-  return "";
-}
-
-std::string PaginaPainel(const DadosPainel& dados, int segundos) {
-  std::string h;
-  h += "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">";
-  h += "<meta http-equiv=\"refresh\" content=\"" + std::to_string(segundos) + "\">";
-  h += "<title>Zandrino: estado do serviço</title><style>"
-       "body{font-family:sans-serif;margin:1.5em;color:#222}h1{font-size:1.4em}h2{font-size:1.1em;margin-top:1.5em}"
-       "table{border-collapse:collapse;width:100%}td,th{border:1px solid #ccc;padding:.3em .5em;text-align:left;"
-       "vertical-align:top}th{background:#eee}.alerta{color:#b00;font-weight:bold}.ok{color:#070}"
-       "pre{white-space:pre-wrap;margin:0;font-size:.85em}.num{text-align:right}</style></head><body>\n";
-  h += "<h1>Zandrino " + Escapar(dados.versao) + "</h1>\n";
-  h += "<p id=\"escuta\">Escutando em: <b>";
-  if (dados.enderecos.empty()) h += "<span class=\"alerta\">não está escutando</span>";
-  for (size_t i = 0; i < dados.enderecos.size(); ++i) h += (i ? ", " : "") + Escapar(dados.enderecos[i]);
-  h += "</b><br>Rede (Servidor/Interfaces): " + Escapar(dados.politica) +
-       "<br>Origens permitidas: " + Escapar(dados.origens) + "</p>\n";
-
-  h += "<h2>Dispositivos e serviços</h2>\n<table id=\"dispositivos\"><tr><th>Dispositivo</th><th>Estado</th>"
-       "<th>Detalhe</th></tr>\n";
-  for (const auto& d : dados.dispositivos) {
-    h += "<tr><td>" + Escapar(d.nome) + "</td><td class=\"" + (d.alerta ? "alerta" : "ok") + "\">" +
-         Escapar(d.estado) + "</td><td>" + Escapar(d.detalhe) + "</td></tr>\n";
-  }
-  h += "</table>\n";
-
-  h += "<h2>Últimos documentos</h2>\n<table id=\"documentos\"><tr><th>Quando</th><th>Tipo</th><th>Número</th>"
-       "<th>Valor (R$)</th><th>Desfecho</th><th>Arquivo</th></tr>\n";
-  if (dados.documentos.empty()) h += "<tr><td colspan=\"6\">Nenhum documento.</td></tr>\n";
-  for (const auto& d : dados.documentos) {
-    h += "<tr><td>" + Escapar(d.quando) + "</td><td>" + Escapar(d.tipo) + "</td><td>" + Escapar(d.numero) +
-         "</td><td class=\"num\">" + Escapar(d.valor) + "</td><td" +
-         (d.desfecho.rfind("com erro", 0) == 0 ? " class=\"alerta\"" : "") + ">" + Escapar(d.desfecho) +
-         "</td><td><a href=\"/painel/documento?ARQUIVO=" + Escapar(d.arquivo) + "\">" + Escapar(d.arquivo) +
-         "</a></td></tr>\n";
-  }
-  h += "</table>\n";
-
-  h += "<h2>Últimos erros</h2>\n<table id=\"erros\"><tr><th>Quando</th><th>Erro</th></tr>\n";
-  if (dados.erros.empty()) h += "<tr><td colspan=\"2\">Nenhum erro desde o início.</td></tr>\n";
-  for (const auto& e : dados.erros)
-    h += "<tr><td>" + Escapar(e.quando) + "</td><td class=\"alerta\"><pre>" + Escapar(e.texto) + "</pre></td></tr>\n";
-  h += "</table>\n<p>Atualiza sozinha a cada " + std::to_string(segundos) + " s.</p></body></html>\n";
-  return h;
+  const fs::path base = fs::weakly_canonical(raiz, erro);
+  if (erro) return "";
+  const fs::path caminho = fs::weakly_canonical(base / nome, erro);
+  if (erro || caminho.parent_path() != base) return "";
+  // A link inside the folder could point anywhere: only the folder's own files.
+  if (!fs::is_regular_file(fs::symlink_status(base / nome, erro))) return "";
+  return caminho.string();
 }
 
 }  // namespace zandrino
