@@ -76,6 +76,17 @@ bool NumeroAcimaDeZero(const std::string& texto) {
   return t.find_first_not_of('0') != std::string::npos;
 }
 
+// The sale a card belongs to, as the status page names it: the coupon's
+// number, or the sale code of the key ("tef/<empresa>/<venda>/...",
+// "cupom/<empresa>/<venda>").
+std::string DocumentoDoCartao(const std::string& numeroCupom, const std::string& venda) {
+  if (NumeroAcimaDeZero(numeroCupom)) return "cupom " + numeroCupom;
+  const auto primeira = venda.find('/');
+  const auto segunda = primeira == std::string::npos ? primeira : venda.find('/', primeira + 1);
+  if (segunda == std::string::npos) return "";
+  return "venda " + venda.substr(segunda + 1, venda.find('/', segunda + 1) - segunda - 1);
+}
+
 // Whether the fiscal printer is connected and answering (short of paper
 // counts: it answers).
 bool ImpressoraResponde(IImpressoraFiscalTEF& ecf) {
@@ -345,7 +356,8 @@ std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& 
     aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0, venda);
   } catch (const std::exception& erro) {
     AnotarContato("TEF", std::string("sem resposta: ") + erro.what(), {}, Alerta::Sim);
-    AnotarCartao({0, "Venda", pNumeroCupom, "", "", pValor, std::string("sem resposta: ") + erro.what(), Alerta::Sim});
+    AnotarCartao({0, "Venda", DocumentoDoCartao(pNumeroCupom, venda), "", "", pValor,
+                  std::string("sem resposta: ") + erro.what(), Alerta::Sim});
     throw;
   }
   {
@@ -353,7 +365,7 @@ std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& 
     const RespostaGerenciador atual = tef.RespostaAtual();
     AnotarContato("TEF", "respondeu");
     const std::string mensagem = atual.MensagemOperador();
-    AnotarCartao({0, "Venda", pNumeroCupom, atual.NSU(), atual.Rede(), pValor,
+    AnotarCartao({0, "Venda", DocumentoDoCartao(pNumeroCupom, venda), atual.NSU(), atual.Rede(), pValor,
                   aprovada ? "aprovada" : "recusada" + (mensagem.empty() ? "" : ": " + mensagem),
                   aprovada ? Alerta::Nao : Alerta::Sim});
   }
@@ -389,7 +401,8 @@ bool TControllerTEF::EnviarCNF(const std::string&, const std::string& venda) {
   const auto pendentes = tef.Pendentes(venda);
   tef.ConfirmarPendentes(venda);
   for (const auto& p : pendentes)
-    AnotarCartao({0, "Confirmação", p.DocumentoVinculado(), p.NSU(), p.Rede(), p.Valor(), "confirmada", Alerta::Nao});
+    AnotarCartao({0, "Confirmação", DocumentoDoCartao(p.DocumentoVinculado(), venda), p.NSU(), p.Rede(), p.Valor(),
+                  "confirmada", Alerta::Nao});
   return true;
 }
 
@@ -399,7 +412,8 @@ void TControllerTEF::CancelaTransacaoTEF(const std::string& venda) {
   const auto pendentes = tef.Pendentes(venda);
   tef.CancelarPendentes(venda);
   for (const auto& p : pendentes)
-    AnotarCartao({0, "Desfeita", p.DocumentoVinculado(), p.NSU(), p.Rede(), p.Valor(), "desfeita", Alerta::Sim});
+    AnotarCartao({0, "Desfeita", DocumentoDoCartao(p.DocumentoVinculado(), venda), p.NSU(), p.Rede(), p.Valor(),
+                  "desfeita", Alerta::Sim});
 }
 
 void TControllerTEF::CancelaPendenteTEF(const std::string&, bool) {

@@ -180,6 +180,7 @@ TEST_F(PainelTest, AfterASaleADeclinedCardAndWithAnExpiredCertificateThePageShow
   // The declined card, in red, with its value and the manager's message.
   const std::string linhaCartao = LinhaCom(dom, "recusada: TRANSACAO NEGADA");
   EXPECT_NE(linhaCartao.find("500,00"), std::string::npos) << dom;
+  EXPECT_NE(linhaCartao.find("venda 902"), std::string::npos) << linhaCartao;
   EXPECT_NE(linhaCartao.find("class=\"alerta\""), std::string::npos) << linhaCartao;
   // The expired certificate, in red, with its date and negative days.
   const std::string linhaCertificado = LinhaCom(dom, "LOJA VENCIDA LTDA");

@@ -165,6 +165,9 @@ std::vector<DocumentoRecente> DocumentosCFe() {
 std::vector<DocumentoRecente> DocumentosNFe() {
   std::vector<DocumentoRecente> documentos;
   for (const auto& nota : NotasRecentes(kLimite)) documentos.push_back(DocumentoNota(nota.registro, nota.momento, nota.pasta));
+  // Files written in the same second keep no order of their own: the record's time does.
+  std::stable_sort(documentos.begin(), documentos.end(),
+                   [](const DocumentoRecente& a, const DocumentoRecente& b) { return a.momento > b.momento; });
   return documentos;
 }
 
@@ -175,8 +178,11 @@ std::vector<DocumentoRecente> DocumentosCartao() {
     d.momento = c.quando;
     d.quando = HoraLocal(c.quando);
     d.tipo = "Cartão: " + c.operacao;
-    d.numero = c.nsu.empty() ? (c.documento.empty() ? "—" : "cupom " + c.documento) : "NSU " + c.nsu;
+    // The sale it belongs to, then the manager's NSU and network when it gave them.
+    d.numero = c.documento;
+    if (!c.nsu.empty()) d.numero += (d.numero.empty() ? "" : ", ") + std::string("NSU ") + c.nsu;
     if (!c.rede.empty()) d.numero += " " + c.rede;
+    if (d.numero.empty()) d.numero = "—";
     d.valor = Valor(c.valor);
     d.desfecho = c.desfecho;
     d.alerta = c.alerta == Alerta::Sim;
@@ -189,9 +195,13 @@ std::vector<LinhaEstado> EstadoSefaz() {
   // (company, model) -> its newest record.
   std::map<std::pair<std::string, std::string>, const NotaLida*> porEmpresa;
   const auto notas = NotasRecentes(kRegistrosSefaz);
+  const auto momento = [](const NotaLida& nota) {
+    return nota.registro.enviadaEm > 0 ? nota.registro.enviadaEm : nota.momento;
+  };
   for (const auto& nota : notas) {
     auto contexto = nota.registro.contexto;
-    porEmpresa.emplace(std::make_pair(contexto["emp_pat"], contexto["modelo"]), &nota);
+    auto [it, nova] = porEmpresa.emplace(std::make_pair(contexto["emp_pat"], contexto["modelo"]), &nota);
+    if (!nova && momento(nota) > momento(*it->second)) it->second = &nota;
   }
   std::vector<LinhaEstado> linhas;
   for (const auto& [empresa, nota] : porEmpresa) {
@@ -211,7 +221,7 @@ std::vector<LinhaEstado> EstadoSefaz() {
       linha.alerta = r.situacao != nfe::SituacaoNota::Autorizada && r.situacao != nfe::SituacaoNota::Cancelada;
     }
     linha.detalhe = r.xMotivo.empty() ? "nota " + r.chave : r.xMotivo;
-    linha.vistoEm = HoraLocal(r.enviadaEm > 0 ? r.enviadaEm : nota->momento);
+    linha.vistoEm = HoraLocal(momento(*nota));
     linhas.push_back(std::move(linha));
   }
   return linhas;

@@ -4,7 +4,9 @@
 // for a device or for the checkout: the status page shows these records
 // instead of asking a device that a sale may hold.
 #include <ctime>
+#include <exception>
 #include <map>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,25 @@ struct UltimoContato {
 // (or not) just now. An empty `detalhe` keeps the detail noted before.
 void AnotarContato(const std::string& dispositivo, std::string estado, std::string detalhe = {},
                    Alerta alerta = Alerta::Nao);
+
+// Runs `operacao` (a call that reaches the device) and notes how it went:
+// "respondeu" with `detalhe`, or the failure in red; the failure goes on.
+template <class Operacao>
+auto ComContato(const std::string& dispositivo, Operacao&& operacao, const std::string& detalhe = {}) {
+  try {
+    if constexpr (std::is_void_v<decltype(operacao())>) {
+      operacao();
+      AnotarContato(dispositivo, "respondeu", detalhe);
+    } else {
+      auto resultado = operacao();
+      AnotarContato(dispositivo, "respondeu", detalhe);
+      return resultado;
+    }
+  } catch (const std::exception& erro) {
+    AnotarContato(dispositivo, std::string("falhou: ") + erro.what(), {}, Alerta::Sim);
+    throw;
+  }
+}
 
 // A copy of every record, by device.
 std::map<std::string, UltimoContato> ContatosAnotados();
