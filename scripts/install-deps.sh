@@ -21,6 +21,8 @@ PACKAGES=(
   # clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer for their stacks
   clang libclang-rt-14-dev llvm
   chromium
+  # scripts/validar_openapi.py: the OpenAPI document and the answers checked against their schemas
+  python3 python3-jsonschema
   # the Brazilian desktop's locale and time zone, for the money paths' second run
   locales tzdata
   # scripts/package.sh and its proof (tests/pacote): the Debian packages, their

@@ -26,6 +26,9 @@
 #include "nfe/notas_pendentes.h"
 #include "gui/janela.h"
 #include "host/core/programa.h"
+#include "host/docs/documento_openapi.h"
+#include "host/status/painel_estado.h"
+#include "app/painel/fontes_painel.h"
 #include "host/core/versao.h"
 #include "host/listener/aba_servidor.h"
 #include "host/listener/chave_escuta.h"
@@ -48,11 +51,13 @@ struct Opcoes {
   bool verificar = false;  // --check: the installation check, then exit
   bool json = false;       // --json (with --check)
   std::string pasta;      // --home
+  std::string openapi;    // --openapi FILE: the route description, then exit
 };
 
 void Uso() {
   std::cerr << "uso: zandrino [/service | --service] [--headless] [--home PASTA]\n"
-               "      zandrino --check [--home PASTA] [--json]\n";
+               "      zandrino --check [--home PASTA] [--json]\n"
+               "      zandrino --openapi ARQUIVO\n";
 }
 
 bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
@@ -64,6 +69,7 @@ bool LerOpcoes(int argc, char** argv, Opcoes& opcoes) {
     else if (arg == "--check") opcoes.verificar = true;
     else if (arg == "--json") opcoes.json = true;
     else if (arg == "--home" && i + 1 < argumentos.size()) opcoes.pasta = argumentos[++i];
+    else if (arg == "--openapi" && i + 1 < argumentos.size()) opcoes.openapi = argumentos[++i];
     else if (arg == "--help" || arg == "-h") return false;
     else if (arg == "/service" || arg == "--service") continue;  // only the first counts
     else {
@@ -174,6 +180,20 @@ int ExecutarComJanela(int& argc, char** argv, ChaveEscuta& chave, const Opcoes& 
   return Terminar(codigo);
 }
 
+// The document GET /openapi.json serves, from a route table filled as the
+// listen switch fills it; nothing listens, no device is opened.
+int EscreverOpenAPI(const std::string& arquivo) {
+  try {
+    TabelaRotas rotas;
+    RegistrarRotas(rotas);
+    GravarArquivoAtomico(arquivo, DocumentoOpenAPI(rotas.Documentadas()).dump(2) + "\n");
+    return 0;
+  } catch (const std::exception& erro) {
+    std::cerr << "zandrino: " << erro.what() << "\n";
+    return 1;
+  }
+}
+
 int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   std::string nome;
   std::string pasta = PastaExecutavel(nome);
@@ -181,6 +201,12 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   // The check reads and tries, and ends here: nothing below (folders,
   // settings, signals, the window) runs for it.
   if (opcoes.verificar) return ExecutarVerificacao(opcoes.json);
+  if (!opcoes.openapi.empty()) return EscreverOpenAPI(opcoes.openapi);
+  // The status page shows the last errors: the error log keeps them in memory too.
+  auto errosRecentes = std::make_shared<RegistroComMemoria>(RegistroEventosAtual());
+  DefinirRegistroEventos(errosRecentes);
+  DefinirErrosRecentes(errosRecentes);
+  InstalarFontesPainel();
 
   // SIGINT/SIGTERM are taken by the main thread only, through sigwait.
   sigset_t sinais;
@@ -217,6 +243,7 @@ int Executar(int& argc, char** argv, const Opcoes& opcoes) {
   // Scripts and the end-to-end tests wait for this line, in both modes; the
   // service manager is told after it.
   etapas.aoEscutar = [](int porta, const std::vector<std::string>& enderecos) {
+    DefinirEnderecosEscuta(enderecos);
     const std::string onde = DescreverEnderecos(enderecos);
     std::cout << "Zandrino escutando na porta " << porta << " (" << onde << ")" << std::endl;
     NotificarServicoPronto("Escutando em " + onde);

@@ -9,6 +9,7 @@
 #include "bureaus/settings/rotas_ini_bureaus.h"
 #include "cfe/rotas_cfe.h"
 #include "fiscal_printer/rotas_cupom.h"
+#include "host/routes/rotas_painel.h"
 #include "host/routes/rotas_servico.h"
 #include "peripherals/cheque/rotas_cheque.h"
 #include "peripherals/cnpj/rotas_cnpj.h"
@@ -42,6 +43,7 @@ void RegistrarRotas(TabelaRotas& rotas) {
   DefinirImpressoraChequeECF(ImprimirChequeNaImpressoraFiscal);
   RegistrarRotasCFE(rotas);
   RegistrarRotasNFe(rotas);
+  RegistrarRotasPainel(rotas);
 }
 
 }  // namespace zandrino

@@ -1,5 +1,7 @@
 #include "cfe/controller_cfe.h"
 
+#include "host/ultimo_contato/ultimo_contato.h"
+
 #include <filesystem>
 
 #include <cctype>
@@ -152,7 +154,20 @@ TControllerCFE::TControllerCFE(const std::string& aParametro, TCFE& aCFE) : FCFE
   FConfigCFE.CarregaConfigCFE(FArqIni);
 }
 
-TControllerCFE::~TControllerCFE() = default;
+TControllerCFE::~TControllerCFE() {
+  // How the device last answered this request, for the status page.
+  if (!FAcbr) return;
+  try {
+    const RespostaSAT& r = FAcbr->UltimaResposta();
+    if (r.TemRetorno())
+      AnotarContato("SAT", std::string(FMFE ? "MFE" : "SAT") + " respondeu " + std::to_string(r.codigoRetorno) +
+                               " " + r.mensagem);
+    else if (!r.texto.empty() || FAcbr->UltimaSessao() != 0)
+      AnotarContato("SAT", "sem resposta legível", {}, Alerta::Sim);
+  } catch (const std::exception&) {
+    // Noting is best effort: a destructor never raises.
+  }
+}
 
 ComponenteSAT& TControllerCFE::Componente() {
   if (FAcbr) return *FAcbr;
@@ -445,6 +460,9 @@ std::string TControllerCFE::ConsultaStatusMFE() {
         {"DH_CFe.........: ", s.DH_CFe},         {"DH_ULTIMA......: ", s.DH_ULTIMA},
         {"CERT_EMISSAO...: ", s.CERT_EMISSAO},   {"CERT_VENCIMENTO: ", s.CERT_VENCIMENTO},
         {"ESTADO_OPERACAO: ", s.ESTADO_OPERACAO}};
+    AnotarContato("SAT", "em operação: " + s.ESTADO_OPERACAO,
+                  "série " + s.NSERIE + ", rede " + s.STATUS_LAN + ", certificado até " + s.CERT_VENCIMENTO +
+                      ", último CF-e " + s.ULTIMO_CF_E_SAT + " em " + s.DH_ULTIMA);
     std::string bloco;
     for (const auto& [rotulo, valor] : linhas) bloco += rotulo + valor + "\n";
     bloco += std::string(68, '-') + "\n";

@@ -4,6 +4,7 @@
 #include "cfe/controller_cfe.h"
 #include "cfe/modelo_cfe.h"
 #include "host/core/programa.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/credenciais_servico.h"
 #include "host/http/parametros_rota.h"
 #include "host/json/resultado.h"
@@ -144,19 +145,61 @@ void RotaPagamento(Requisicao& requisicao, Resposta& resposta, bool confirmar) {
   }
 }
 
+// Every /cfe answer on failure: the result envelope with the request's CF-e.
+DescricaoRota DescricaoCFE(std::string resumo, bool comUsuario) {
+  DescricaoRota d(std::move(resumo));
+  d.Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+      .Parametro("USUARIO", comUsuario ? Exigencia::Obrigatorio : Exigencia::Opcional, "Usuário")
+      .Parametro("PARAMETRO", Exigencia::Opcional, "Parâmetro do equipamento SAT/MFE")
+      .CorpoTexto("O TCFE em JSON, ou o mesmo precedido de \"JSON=\"")
+      .Json(400, "Falha: o envelope com o CF-e do pedido e a mensagem (código 400)",
+            EsquemaJson<TResultado<TCFE>>(Sentido::Saida))
+      .ExemploSoEsquema(400);
+  return d;
+}
+
+DescricaoRota DescricaoCFEVerbo(const std::string& verbo) {
+  if (verbo == "GET")
+    return DescricaoCFE("Configuração do CF-e da empresa", false)
+        .Parametro("EMPRESADAO", Exigencia::Opcional, "O TCFE em JSON (o corpo só precisa existir)")
+        .Json(200, "A configuração", EsquemaJson<TConfigCFE>(Sentido::Saida));
+  if (verbo == "POST")
+    return DescricaoCFE("Grava a configuração do CF-e da empresa (as chaves ausentes ficam como estão)", false)
+        .Parametro("CARREGACONFIG", Exigencia::Opcional, "S: só devolve a configuração gravada")
+        .Texto(200, "Gravada (sem corpo)", "")
+        .Json(200, "Com CARREGACONFIG S: a configuração", EsquemaJson<TConfigCFE>(Sentido::Saida));
+  if (verbo == "PUT")
+    return DescricaoCFE("Emite o CF-e da venda, ou cancela o último com CHAVE_CFE", true)
+        .Parametro("CHAVE_CFE", Exigencia::Opcional, "Chave de 44 dígitos do CF-e a cancelar")
+        .Texto(200, "O resultado da emissão ou do cancelamento (JSON em texto)");
+  return DescricaoCFE("Exclui o CF-e do registro e avisa a retaguarda", true).Texto(200, "Feito (sem corpo)", "");
+}
+
 }  // namespace
 
 void RegistrarRotasCFE(TabelaRotas& rotas) {
-  for (const char* verbo : {"GET", "POST", "PUT", "DELETE"}) rotas.Registrar(verbo, "cfe", "cfe", RotaCFE);
-  rotas.Registrar("DELETE", "cfe", "imprimir", RotaCFE);
+  for (const char* verbo : {"GET", "POST", "PUT", "DELETE"})
+    rotas.Registrar(verbo, "cfe", "cfe", RotaCFE, DescricaoCFEVerbo(verbo));
+  rotas.Registrar("DELETE", "cfe", "imprimir", RotaCFE, DescricaoCFEVerbo("DELETE"));
   rotas.Registrar("PUT", "cfe", "cfelog",
-                  [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, false); });
+                  [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, false); },
+                  DescricaoCFE("Grava o log do equipamento SAT/MFE", false).Texto(200, "Gravado", "ok"));
   rotas.Registrar("POST", "cfe", "gerastatus",
-                  [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, true); });
+                  [](Requisicao& r, Resposta& s) { RotaDispositivo(r, s, true); },
+                  DescricaoCFE("Acrescenta o estado operacional do SAT/MFE a status.log", false)
+                      .Texto(200, "{\"caminho\": arquivo} em texto"));
   rotas.Registrar("POST", "cfe", "enviapagamento",
-                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, false); });
+                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, false); },
+                  DescricaoCFE("Envia um pagamento com cartão ao MFE", false)
+                      .Parametro("MAQUINA_POS", Exigencia::Opcional, "Máquina POS")
+                      .Parametro("CODVENDA", Exigencia::Opcional, "Código da venda")
+                      .Json(200, "O pagamento com o que o MFE devolveu", EsquemaJson<TPagamentoMFE>(Sentido::Saida)));
   rotas.Registrar("POST", "cfe", "confirmapagamento",
-                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, true); });
+                  [](Requisicao& r, Resposta& s) { RotaPagamento(r, s, true); },
+                  DescricaoCFE("Confirma no MFE um pagamento com cartão", false)
+                      .Parametro("MAQUINA_POS", Exigencia::Opcional, "Máquina POS")
+                      .Parametro("CODVENDA", Exigencia::Opcional, "Código da venda")
+                      .Json(200, "O pagamento confirmado", EsquemaJson<TPagamentoMFE>(Sentido::Saida)));
   // A sale with its items (the CF-e layout takes up to 500).
   for (const char* verbo : {"POST", "PUT"}) rotas.DefinirLimiteCorpo(verbo, "cfe", "cfe", 2 << 20);
 }

@@ -1,4 +1,6 @@
 #include "fiscal_printer/controller_cupom.h"
+
+#include "host/ultimo_contato/ultimo_contato.h"
 #include "platform/base/texto.h"
 
 #include <ctime>
@@ -76,6 +78,15 @@ std::unique_ptr<TEquipamento> TControllerCupom::EquipamentoDasConfiguracoes() {
     e->CaminhoLog = pasta + AgoraFormatado("%d%m%Y") + ".txt";
   }
   return e;
+}
+
+void TControllerCupom::AnotarContatoECF(const char* falha, const std::string& detalhe) const {
+  // The model and port come from the settings; the record keeps the coupon
+  // state of the last sale step until a later one tells another.
+  if (falha)
+    AnotarContato("ECF", std::string("última operação falhou: ") + falha, detalhe, Alerta::Sim);
+  else
+    AnotarContato("ECF", "respondeu", detalhe);
 }
 
 std::shared_ptr<TControllerCupom> TControllerCupom::Processo() {
@@ -156,9 +167,11 @@ std::string TControllerCupom::ImprimeCupomFiscal(const TCupom& Cupom, const std:
       AnexarDiario(pendente, {{"+", "itens"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(retorno))}});
       r.AddItem(std::move(retorno));
     }
+    AnotarContatoECF(nullptr, "COO " + r.FNrCupom + ", cupom aberto (venda " + std::to_string(r.FCodVenda) + ")");
   } catch (const std::exception& erro) {
     r.FErroCupom = true;
     r.FMensagemErro = erro.what();
+    AnotarContatoECF(erro.what());
     Anotar({{"marca", "cancelando"}});
     CupomAcbr_->VerificaCupomAberto();
     CancelaPendente(Cupom.FCodVenda);
@@ -224,6 +237,10 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& cha
       ExigirStatusOk(ecf.EfetuaPagamento(pagamento.FCodMoedaECF, valor, "", false), "Efetuar pagamento");
     }
     const Dinheiro subtotal = ecf.SubTotal();
+    // The sale's total as the ECF computed it (items, item discounts and the
+    // coupon's discount or surcharge): the sale file and the status page show it.
+    r.FTotalCupom = subtotal;
+    Anotar({{"=", "totalCupom"}, {"valor", nlohmann::ordered_json::parse(ParaTextoJson(r))["totalCupom"]}});
     const Dinheiro pago = ecf.TotalPago() - Cupom.FValorTroco;
     if (subtotal != pago)
       throw EZandrino("Valor SubTotal: " + TextoNumeroGeral(subtotal) + " Valor Total Pago: " +
@@ -274,9 +291,11 @@ void TControllerCupom::FinalizarNoRegistro(TCupom& Cupom, const std::string& cha
       Anotar({{"marca", "confirmando"}});
       tef->EnviarCNF(r.FNrCupom, chave);
     }
+    AnotarContatoECF(nullptr, "COO " + r.FNrCupom + ", nenhum documento aberto");
   } catch (const std::exception& erro) {
     r.FErroCupom = true;
     r.FMensagemErro = erro.what();
+    AnotarContatoECF(erro.what());
     TLog::SalvarLog(erro);
     Anotar({{"marca", "cancelando"}});
     if (cartaoAberto && tef) {

@@ -124,10 +124,20 @@ class TControllerCupom {
   // (the sale goes on: the printer is the proof of what was printed).
   void Anotar(const nlohmann::ordered_json& mudanca);
   bool CupomFechadoNaImpressora(const std::string& coo);
+  // Notes for the status page how the printer last answered: `falha` null
+  // when it did, with the coupon state in `detalhe` when known.
+  void AnotarContatoECF(const char* falha, const std::string& detalhe = {}) const;
   template <class Operacao>
   auto Repassar(Operacao&& operacao) {
     std::lock_guard lock(venda_);
-    return operacao(*CupomAcbr_);
+    try {
+      auto resultado = operacao(*CupomAcbr_);
+      AnotarContatoECF(nullptr);
+      return resultado;
+    } catch (const std::exception& erro) {
+      AnotarContatoECF(erro.what());
+      throw;
+    }
   }
 
   mutable std::recursive_mutex venda_;

@@ -18,6 +18,7 @@
 #include "fiscal_printer/rotas_cupom_respostas.h"
 #include "host/core/estado_processo.h"
 #include "host/core/programa.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 #include "host/integration/arquivos.h"
 #include "host/integration/funcao_class.h"
@@ -397,6 +398,39 @@ void ImprimirRelatorioPAF(Requisicao& requisicao, Resposta& resposta, const std:
       "Erro ao efetuar comando");
 }
 
+// The answer of a printer operation: {"status":0,"valor":...} as text
+// (status 0 done, 2 out of paper, 8 device error, 9 not connected).
+JsonSaida EsquemaRespostaECF() {
+  return {{"type", "object"},
+          {"required", {"status", "valor"}},
+          {"properties",
+           {{"status", {{"type", "integer"}, {"enum", {0, 2, 8, 9}}, {"description", "0 feito, 2 sem papel, 8 erro do ECF, 9 ECF desligado"}}},
+            {"valor", {{"description", "O resultado da operação, quando houver"}}}}}};
+}
+
+// A printer operation answered with the wrapper's {"status","valor"} text.
+DescricaoRota OperacaoECF(std::string resumo) {
+  return DescricaoRota(std::move(resumo))
+      .TextoJson(200, "A resposta da impressora: status e valor", EsquemaRespostaECF())
+      .FalhaTexto("O motivo da falha (impressora não configurada, parâmetro ausente: \"Item not found\")");
+}
+
+// Answers nothing on success; 400 with the printer's reason otherwise.
+DescricaoRota ArquivoECF(std::string resumo) {
+  return DescricaoRota(std::move(resumo))
+      .Texto(200, "Arquivo gravado na pasta ECF (sem corpo)", "")
+      .FalhaTexto("O motivo da impressora, quando ela não gravou o arquivo");
+}
+
+DescricaoRota VendaCupom(std::string resumo) {
+  return DescricaoRota(std::move(resumo))
+      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+      .Parametro("USUARIO", Exigencia::Obrigatorio, "Usuário da venda")
+      .CorpoJson(EsquemaJson<TCupom>(Sentido::Entrada), "A venda: itens, pagamentos (cartões com usaTEF), troco")
+      .Json(200, "O cupom impresso, ou erroCupom true com mensagemErro", EsquemaJson<TCupomRetorno>(Sentido::Saida))
+      .FalhaTexto("EMPRESA ou USUARIO ausente (\"Item not found\") ou impressora não configurada");
+}
+
 }  // namespace
 
 // Whether a sale file of that coupon is already there: a run killed between
@@ -442,48 +476,152 @@ void RegistrarRotasCupom(TabelaRotas& tabela) {
   // Every /cupom operation runs alone at the checkout: a reading, a report
   // or a card route never lands in the middle of someone's coupon.
   RotasNoCaixa rotas{tabela};
-  rotas.Registrar("POST", "cupom", "conectaecf", ConectaECF);
-  rotas.Registrar("GET", "cupom", "estado", [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->Estado()); });
+  rotas.Registrar("POST", "cupom", "conectaecf", ConectaECF,
+                  OperacaoECF("Conecta a impressora fiscal e guarda o endereço da retaguarda")
+                      .Parametro("IP_PORTA", Exigencia::Obrigatorio, "Endereço host:porta da API web da retaguarda")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("GET", "cupom", "estado", [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->Estado()); },
+                  OperacaoECF("Estado da impressora fiscal").ExemploSoEsquema(200));
   rotas.Registrar("POST", "cupom", "leiturax",
-                  [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->LeituraX()); });
+                  [](Requisicao&, Resposta& r) { r.Enviar(Controlador()->LeituraX()); },
+                  OperacaoECF("Imprime a leitura X").ExemploSoEsquema(200));
   rotas.Registrar("GET", "cupom", "reducaoz", [](Requisicao& req, Resposta& r) {
     const std::string empresa = ParametroObrigatorio(req, "EMPRESA");
     r.EnviarJson(Controlador()->ReducaoZ(empresa, TDataHora()));
-  });
-  rotas.Registrar("POST", "cupom", "imprimircupom", ImprimirCupom);
-  rotas.Registrar("POST", "cupom", "finalizarcupom", FinalizarCupom);
+  },
+                  DescricaoRota("Emite a redução Z e devolve os seus dados")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Json(200, "Os dados da redução Z", EsquemaJson<TDadosReducaoZ>(Sentido::Saida))
+                      .FalhaTexto("EMPRESA ausente (\"Item not found\") ou o motivo da impressora")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("POST", "cupom", "imprimircupom", ImprimirCupom,
+                  VendaCupom("Imprime o cupom fiscal da venda e o finaliza (pagamentos, cartões, fechamento)")
+                      .Detalhe("Uma venda repetida (mesmo codVenda) recebe a resposta da primeira, sem segundo "
+                               "cupom. Itens que falham respondem o erro da primeira etapa, sem a finalização.")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("POST", "cupom", "finalizarcupom", FinalizarCupom,
+                  VendaCupom("Finaliza o cupom aberto pela primeira etapa desta venda")
+                      .Detalhe("Com erroCupom true cancela só o cupom e o arquivo pendente desta venda.")
+                      .Exemplo(400, "Item not found"));
   rotas.Registrar("GET", "cupom", "cancelarultimocupom", [](Requisicao& req, Resposta& r) {
     ExecutarProtegido(req, r, [&] { r.Enviar(Controlador()->CancelaCupom()); }, "Erro ao cancelar cupom");
-  });
+  },
+                  DescricaoRota("Cancela o último cupom")
+                      .TextoJson(200, "A resposta da impressora: status e valor", EsquemaRespostaECF())
+                      .Texto(400, "Falha", "Erro ao cancelar cupom")
+                      .ExemploSoEsquema(200));
   rotas.Registrar("GET", "cupom", "retornanrultimocupom", [](Requisicao& req, Resposta& r) {
     ExecutarProtegido(req, r, [&] { r.Enviar(Controlador()->Numcupom()); }, "Erro ao buscar ultimo cupom fiscal.");
-  });
-  rotas.Registrar("POST", "cupom", "suprimento", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, false); });
-  rotas.Registrar("POST", "cupom", "sangria", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, true); });
+  },
+                  DescricaoRota("Número (COO) do último cupom")
+                      .TextoJson(200, "A resposta da impressora: status e valor (o número)", EsquemaRespostaECF())
+                      .Texto(400, "Falha", "Erro ao buscar ultimo cupom fiscal.")
+                      .ExemploSoEsquema(200));
+  rotas.Registrar("POST", "cupom", "suprimento", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, false); },
+                  DescricaoRota("Suprimento de caixa")
+                      .Parametro("VALOR", Exigencia::Obrigatorio, "Valor no formato da loja (\"12,50\"; ponto é milhar)")
+                      .TextoJson(200, "A resposta da impressora: status e valor", EsquemaRespostaECF())
+                      .Texto(400, "Valor ilegível ou falha", "Erro ao realizar suprimento")
+                      .Exemplo(400, "Erro ao realizar suprimento"));
+  rotas.Registrar("POST", "cupom", "sangria", [](Requisicao& req, Resposta& r) { CaixaRoute(req, r, true); },
+                  DescricaoRota("Sangria de caixa")
+                      .Parametro("VALOR", Exigencia::Obrigatorio, "Valor no formato da loja (\"12,50\"; ponto é milhar)")
+                      .TextoJson(200, "A resposta da impressora: status e valor", EsquemaRespostaECF())
+                      .Texto(400, "Valor ilegível ou falha", "Erro ao realizar sangria")
+                      .Exemplo(400, "Erro ao realizar sangria"));
   // A file the printer did not write is an error (the framework answers 400
   // with its message), not an empty success.
   rotas.Registrar("GET", "cupom", "gerararquivomf", [](Requisicao&, Resposta&) {
     ExigirStatusOk(Controlador()->ArquivoMF_DLL(PastaECF() + "Arquivo_MF_" + AgoraFormatado("%d%m%Y_%H%M%S") + ".MF"),
                    "Arquivo da memória fiscal");
-  });
+  },
+                  ArquivoECF("Grava o arquivo da memória fiscal (MF) na pasta ECF")
+                      .ExemploSoEsquema(200));
   rotas.Registrar("GET", "cupom", "gerararquivomfd", [](Requisicao&, Resposta&) {
     ExigirStatusOk(Controlador()->ArquivoMFD_DLL2(PastaECF() + "Arquivo_MF_" + AgoraFormatado("%d%m%Y_%H%M%S") + ".MFD"),
                    "Arquivo da MFD");
-  });
-  rotas.Registrar("GET", "cupom", "leituramemoriafiscal", LeituraMemoriaFiscal);
-  rotas.Registrar("POST", "cupom", "espelho", Espelho);
-  rotas.Registrar("POST", "cupom", "registrovendas", RegistroVendas);
+  },
+                  ArquivoECF("Grava o arquivo da memória fita-detalhe (MFD) na pasta ECF")
+                      .ExemploSoEsquema(200));
+  rotas.Registrar("GET", "cupom", "leituramemoriafiscal", LeituraMemoriaFiscal,
+                  ArquivoECF("Leitura da memória fiscal, impressa ou gravada em arquivo assinado (EAD)")
+                      .Parametro("TIPO_EMISSAO", Exigencia::Opcional, "1 imprime; outro valor grava o arquivo")
+                      .Parametro("TIPO", Exigencia::Opcional, "0 por datas; outro valor por intervalo de reduções")
+                      .Parametro("TIPO_MF", Exigencia::Opcional, "S simplificada; outro valor completa")
+                      .Parametro("DT_INICIAL", Exigencia::Opcional, "dd/mm/aaaa, exigida com TIPO 0")
+                      .Parametro("DT_FINAL", Exigencia::Opcional, "dd/mm/aaaa, exigida com TIPO 0")
+                      .Parametro("INT_INICIAL", Exigencia::Opcional, "Primeira redução, exigida com TIPO diferente de 0")
+                      .Parametro("INT_FINAL", Exigencia::Opcional, "Última redução, exigida com TIPO diferente de 0")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("POST", "cupom", "espelho", Espelho,
+                  DescricaoRota("Espelho da MFD ou arquivo MFD (Ato COTEP 17/04) por datas ou COO")
+                      .Parametro("TIPO_EMISSAO", Exigencia::Obrigatorio, "Diferente de 0: espelho; 0: arquivo MFD")
+                      .Parametro("TIPO", Exigencia::Obrigatorio, "0 por datas; outro valor por COO")
+                      .Parametro("DATA_INICIAL", Exigencia::Opcional, "dd/mm/aaaa, exigida com TIPO 0")
+                      .Parametro("DATA_FINAL", Exigencia::Opcional, "dd/mm/aaaa, exigida com TIPO 0")
+                      .Parametro("COO_INICIAL", Exigencia::Opcional, "Exigido com TIPO diferente de 0")
+                      .Parametro("COO_FINAL", Exigencia::Opcional, "Exigido com TIPO diferente de 0")
+                      .Parametro("ATO_COTEP", Exigencia::Opcional, "true: arquivo no formato do Ato COTEP 17/04")
+                      .TextoJson(200, "A resposta da impressora: status e valor", EsquemaRespostaECF())
+                      .FaltamParametros({"TIPO_EMISSAO", "TIPO", "DATA_INICIAL", "DATA_FINAL"})
+                      .FalhaTexto("Data ilegível ou o motivo da impressora")
+                      .Exemplo(400, TextoFaltamParametros({"TIPO_EMISSAO", "TIPO", "DATA_INICIAL", "DATA_FINAL"})));
+  rotas.Registrar("POST", "cupom", "registrovendas", RegistroVendas,
+                  DescricaoRota("Gera o arquivo de registro de vendas do PAF-ECF com os dados da retaguarda")
+                      .Parametro("ANO", Exigencia::Obrigatorio, "Ano")
+                      .Parametro("MES", Exigencia::Obrigatorio, "Mês")
+                      .Parametro("CNPJS", Exigencia::Obrigatorio, "CNPJs das empresas")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Texto(200, "Arquivo gravado na pasta ECF", "Arquivo gerado com sucesso")
+                      .Texto(400, "Parâmetro ausente ou a retaguarda recusou", "Erro ao gerar arquivo")
+                      .Exemplo(400, "Erro ao gerar arquivo"));
 
-  rotas.Registrar("GET", "cupom", "imprimircupomgerencial", CupomGerencial);
-  rotas.Registrar("POST", "cupom", "imprimircupompresente", CupomPresente);
-  rotas.Registrar("POST", "cupom", "imprimircupomtroca", CupomTroca);
-  rotas.Registrar("POST", "cupom", "imprimircupombaixa", CupomBaixa);
+  rotas.Registrar("GET", "cupom", "imprimircupomgerencial", CupomGerencial,
+                  DescricaoRota("Imprime o relatório gerencial que a retaguarda monta para a venda")
+                      .Parametro("NRVENDA", Exigencia::Obrigatorio, "Número da venda")
+                      .Parametro("NRCUPOM", Exigencia::Obrigatorio, "Número do cupom")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Parametro("TIPO_REL_GERENCIAL", Exigencia::Obrigatorio, "Tipo do relatório na retaguarda")
+                      .Texto(200, "Impresso", "Cupom gerencial impresso com sucesso")
+                      .Texto(400, "Falha", "Erro ao imprimir cupom gerencial")
+                      .Exemplo(400, "Erro ao imprimir cupom gerencial"));
+  rotas.Registrar("POST", "cupom", "imprimircupompresente", CupomPresente,
+                  DescricaoRota("Imprime o cupom de presente e o comprovante não fiscal do cartão presente")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Parametro("JSON", Exigencia::Obrigatorio, "TNaoFiscal em JSON, codificado para URL")
+                      .Texto(200, "Impresso", "Cupom gerencial impresso com sucesso")
+                      .Texto(400, "A retaguarda recusou", "Erro ao imprimir cupom gerencial")
+                      .FalhaTexto("Cupom aberto, parâmetro ausente (\"Item not found\") ou o motivo da impressora")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("POST", "cupom", "imprimircupomtroca", CupomTroca,
+                  DescricaoRota("Imprime os cupons de troca que a retaguarda monta")
+                      .Parametro("NRVENDA", Exigencia::Obrigatorio, "Número da venda")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Parametro("TIPO", Exigencia::Obrigatorio, "Tipo do cupom de troca")
+                      .Parametro("LISTA", Exigencia::Obrigatorio, "Itens da troca")
+                      .Texto(200, "Impresso", "Cupom de troca impresso com sucesso")
+                      .Texto(400, "Falha", "Erro ao imprimir cupom de troca")
+                      .Exemplo(400, "Erro ao imprimir cupom de troca"));
+  rotas.Registrar("POST", "cupom", "imprimircupombaixa", CupomBaixa,
+                  DescricaoRota("Imprime o recebimento não fiscal de uma baixa de título")
+                      .Parametro("JSON", Exigencia::Obrigatorio, "TDadosBaixa em JSON, codificado para URL")
+                      .Texto(200, "Impresso (sem corpo)", "")
+                      .FalhaTexto("Cupom aberto, JSON ausente (\"Item not found\") ou o motivo da impressora")
+                      .Exemplo(400, "Item not found"));
   rotas.Registrar("POST", "cupom", "identificapaf", [](Requisicao& req, Resposta& r) {
     ImprimirRelatorioPAF(req, r, "IDENT PAF-ECF", true);
-  });
+  },
+                  DescricaoRota("Imprime o relatório de identificação do PAF-ECF")
+                      .Texto(200, "Impresso", "Comando efetuado com sucesso")
+                      .Texto(400, "Falha", "Erro ao efetuar comando")
+                      .Exemplo(200, "Comando efetuado com sucesso"));
   rotas.Registrar("GET", "cupom", "parametrosconfiguracao", [](Requisicao& req, Resposta& r) {
     ImprimirRelatorioPAF(req, r, "PARAM. CONFIG.", false);
-  });
+  },
+                  DescricaoRota("Imprime o relatório de parâmetros de configuração do PAF-ECF")
+                      .Texto(200, "Impresso", "Comando efetuado com sucesso")
+                      .Texto(400, "Falha", "Erro ao efetuar comando")
+                      .Exemplo(200, "Comando efetuado com sucesso"));
   // Coupons with their items; the sales record and the mirror carry many.
   for (const char* rota : {"imprimircupom", "imprimircupompresente", "imprimircupomtroca", "imprimircupombaixa",
                            "espelho", "registrovendas"})

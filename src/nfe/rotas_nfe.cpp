@@ -1,5 +1,6 @@
 #include "nfe/rotas_nfe.h"
 
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 #include "host/json/mapeador.h"
 #include "nfe/controller_nfce.h"
@@ -99,14 +100,71 @@ void NfceCancelar(Requisicao& requisicao, Resposta& resposta) {
 }  // namespace
 
 void RegistrarRotasNFe(TabelaRotas& rotas) {
-  rotas.Registrar("POST", "nfe", "gerar", NfeGerar);
-  rotas.Registrar("POST", "nfe", "consultar", NfeConsultar);
-  rotas.Registrar("POST", "nfe", "cce", NfeCce);
-  rotas.Registrar("POST", "nfe", "cancelar", NfeCancelar);
-  rotas.Registrar("GET", "nfe", "consultacertificado", NfeConsultaCertificado);
-  rotas.Registrar("POST", "nfce", "emitir", NfceEmitir);
-  rotas.Registrar("POST", "nfce", "consultar", NfceConsultar);
-  rotas.Registrar("POST", "nfce", "cancelar", NfceCancelar);
+  const std::string naoObjeto = "The input value is not a valid Object";
+  const auto empresa = [](const char* nome) {
+    return std::string("A empresa (TEmpresa) em JSON, codificada para URL; ") + nome;
+  };
+  rotas.Registrar("POST", "nfe", "gerar", NfeGerar,
+                  DescricaoRota("Assina, transmite e imprime a NF-e")
+                      .Parametro("CLASSEEMPRESA", Exigencia::Obrigatorio, empresa("com o certificado"))
+                      .Parametro("LOTE", Exigencia::Opcional, "Número do lote")
+                      .CorpoTexto("O XML da NF-e")
+                      .Json(200, "O retorno da SEFAZ", EsquemaJson<TRetornoNota>(Sentido::Saida))
+                      .FalhaTexto("O motivo (empresa ilegível, certificado, SEFAZ)")
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("POST", "nfe", "consultar", NfeConsultar,
+                  DescricaoRota("Consulta a NF-e na SEFAZ")
+                      .Parametro("CHAVE", Exigencia::Obrigatorio, "Chave de 44 dígitos")
+                      .CorpoJson(EsquemaJson<TEmpresa>(Sentido::Entrada), "A empresa")
+                      .Json(200, "A situação da nota", EsquemaJson<TRetornoConsulta>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("POST", "nfe", "cce", NfeCce,
+                  DescricaoRota("Envia a carta de correção da NF-e")
+                      .Parametro("CLASSEEMPRESA", Exigencia::Obrigatorio, empresa("com o certificado"))
+                      .CorpoJson(EsquemaJson<TRetornoCce>(Sentido::Entrada), "A correção")
+                      .Json(200, "A correção com o retorno da SEFAZ", EsquemaJson<TRetornoCce>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("POST", "nfe", "cancelar", NfeCancelar,
+                  DescricaoRota("Cancela a NF-e e devolve a sua situação")
+                      .Parametro("CLASSEEMPRESA", Exigencia::Obrigatorio, empresa("com o certificado"))
+                      .CorpoJson(EsquemaJson<TRetornoNota>(Sentido::Entrada), "A nota, com a chave e a justificativa")
+                      .Json(200, "A situação da nota depois do cancelamento", EsquemaJson<TRetornoConsulta>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("GET", "nfe", "consultacertificado", NfeConsultaCertificado,
+                  DescricaoRota("Lista os certificados digitais instalados")
+                      .Json(200, "Os sujeitos dos certificados", JsonSaida{{"type", "array"}})
+                      .Texto(200, "Nenhum certificado (sem corpo)", "")
+                      .FalhaTexto()
+                      .ExemploSoEsquema(200));
+  rotas.Registrar("POST", "nfce", "emitir", NfceEmitir,
+                  DescricaoRota("Emite a NFC-e")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, empresa("com o certificado e o CSC"))
+                      .CorpoJson(EsquemaJson<TGerarNFCE>(Sentido::Entrada), "A venda")
+                      .Json(200, "A venda com o retorno da SEFAZ", EsquemaJson<TGerarNFCE>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("POST", "nfce", "consultar", NfceConsultar,
+                  DescricaoRota("Consulta a NFC-e na SEFAZ")
+                      .Parametro("CHAVE", Exigencia::Obrigatorio, "Chave de 44 dígitos")
+                      .CorpoJson(EsquemaJson<TEmpresa>(Sentido::Entrada), "A empresa")
+                      .Json(200, "A situação da nota", EsquemaJson<TRetornoConsulta>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
+  rotas.Registrar("POST", "nfce", "cancelar", NfceCancelar,
+                  DescricaoRota("Cancela a NFC-e e devolve a sua situação")
+                      .Parametro("INFEMPRESA", Exigencia::Obrigatorio, empresa("com o certificado"))
+                      .Parametro("CHAVE_NFCE", Exigencia::Obrigatorio, "Chave de 44 dígitos")
+                      .Parametro("JUSTIFICATIVA", Exigencia::Obrigatorio, "Justificativa (15 a 255 caracteres)")
+                      .Parametro("PROTOCOLO_NFCE", Exigencia::Opcional, "Protocolo de autorização")
+                      .Parametro("LOTE_NFCE", Exigencia::Opcional, "Lote")
+                      .Parametro("IMPRESSO", Exigencia::Opcional, "Se a nota foi impressa")
+                      .CorpoTexto("O XML da nota, quando a SEFAZ não o tem")
+                      .Json(200, "A situação da nota depois do cancelamento", EsquemaJson<TRetornoConsulta>(Sentido::Saida))
+                      .FalhaTexto()
+                      .Exemplo(400, naoObjeto));
   // A note of up to 990 items, as JSON (its signed XML may reach 4 MB).
   rotas.DefinirLimiteCorpo("POST", "nfe", "gerar", 8 << 20);
   rotas.DefinirLimiteCorpo("POST", "nfce", "emitir", 8 << 20);

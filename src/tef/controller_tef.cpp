@@ -1,4 +1,6 @@
 #include "tef/controller_tef.h"
+
+#include "host/ultimo_contato/ultimo_contato.h"
 #include "platform/base/data_local.h"
 #include "platform/base/texto.h"
 
@@ -72,6 +74,17 @@ bool NumeroAcimaDeZero(const std::string& texto) {
   for (char c : t)
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   return t.find_first_not_of('0') != std::string::npos;
+}
+
+// The sale a card belongs to, as the status page names it: the coupon's
+// number, or the sale code of the key ("tef/<empresa>/<venda>/...",
+// "cupom/<empresa>/<venda>").
+std::string DocumentoDoCartao(const std::string& numeroCupom, const std::string& venda) {
+  if (NumeroAcimaDeZero(numeroCupom)) return "cupom " + numeroCupom;
+  const auto primeira = venda.find('/');
+  const auto segunda = primeira == std::string::npos ? primeira : venda.find('/', primeira + 1);
+  if (segunda == std::string::npos) return "";
+  return "venda " + venda.substr(segunda + 1, venda.find('/', segunda + 1) - segunda - 1);
 }
 
 // Whether the fiscal printer is connected and answering (short of paper
@@ -338,7 +351,24 @@ std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& 
   // Instalments and card type are asked by the manager itself.
   (void)pNumParcela;
   (void)pTipoCartao;
-  bool aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0, venda);
+  bool aprovada = false;
+  try {
+    aprovada = tef.CRT(pValor, CodMoedaECF, NumeroAcimaDeZero(pNumeroCupom) ? pNumeroCupom : "", 0, venda);
+  } catch (const std::exception& erro) {
+    AnotarContato("TEF", std::string("sem resposta: ") + erro.what(), {}, Alerta::Sim);
+    AnotarCartao({0, "Venda", DocumentoDoCartao(pNumeroCupom, venda), "", "", pValor,
+                  std::string("sem resposta: ") + erro.what(), Alerta::Sim});
+    throw;
+  }
+  {
+    // The manager answered: the status page shows the card and when.
+    const RespostaGerenciador atual = tef.RespostaAtual();
+    AnotarContato("TEF", "respondeu");
+    const std::string mensagem = atual.MensagemOperador();
+    AnotarCartao({0, "Venda", DocumentoDoCartao(pNumeroCupom, venda), atual.NSU(), atual.Rede(), pValor,
+                  aprovada ? "aprovada" : "recusada" + (mensagem.empty() ? "" : ": " + mensagem),
+                  aprovada ? Alerta::Nao : Alerta::Sim});
+  }
   auto pendentes = tef.Pendentes(venda);
   if (pendentes.empty() || static_cast<int>(pendentes.size()) != QtdeCartao) {
     if (FUltimaMensagem.rfind(kContinuar, 0) == 0) throw EZandrino(FUltimaMensagem);
@@ -367,13 +397,23 @@ std::optional<TRespostaTEF> TControllerTEF::SolicitaVendaTEF(const std::string& 
 
 bool TControllerTEF::EnviarCNF(const std::string&, const std::string& venda) {
   std::lock_guard lock(guarda_);
-  Componente().ConfirmarPendentes(venda);
+  auto& tef = Componente();
+  const auto pendentes = tef.Pendentes(venda);
+  tef.ConfirmarPendentes(venda);
+  for (const auto& p : pendentes)
+    AnotarCartao({0, "Confirmação", DocumentoDoCartao(p.DocumentoVinculado(), venda), p.NSU(), p.Rede(), p.Valor(),
+                  "confirmada", Alerta::Nao});
   return true;
 }
 
 void TControllerTEF::CancelaTransacaoTEF(const std::string& venda) {
   std::lock_guard lock(guarda_);
-  Componente().CancelarPendentes(venda);
+  auto& tef = Componente();
+  const auto pendentes = tef.Pendentes(venda);
+  tef.CancelarPendentes(venda);
+  for (const auto& p : pendentes)
+    AnotarCartao({0, "Desfeita", DocumentoDoCartao(p.DocumentoVinculado(), venda), p.NSU(), p.Rede(), p.Valor(),
+                  "desfeita", Alerta::Sim});
 }
 
 void TControllerTEF::CancelaPendenteTEF(const std::string&, bool) {
@@ -548,8 +588,11 @@ std::string TControllerTEF::EnviarCNC(const std::string& pRede, const std::strin
   std::lock_guard lock(guarda_);
   std::string texto =
       bMsgTranNaoEfetuada ? "Última transação TEF não foi efetuada. Favor reter o Cupom.\r\n" : "";
-  if (!Componente().CNC(pRede, pNsu, std::chrono::system_clock::now(), pValorTotal))
+  if (!Componente().CNC(pRede, pNsu, std::chrono::system_clock::now(), pValorTotal)) {
+    AnotarCartao({0, "Cancelamento", "", pNsu, pRede, pValorTotal, "cancelamento recusado", Alerta::Sim});
     throw EZandrino("Não foi possível efetuar o cancelamento!");
+  }
+  AnotarCartao({0, "Cancelamento", "", pNsu, pRede, pValorTotal, "cancelada", Alerta::Nao});
   if (FGerenciadorTEF == GerenciadorTEF::PayGo) {
     std::string arquivo = FResposta + "IntPos_canc.001";
     if (fs::exists(arquivo))

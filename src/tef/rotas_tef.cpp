@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "host/sale/arquivos_venda.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/codificacao_url.h"
 #include "host/http/parametros_rota.h"
 #include "host/json/mensagem.h"
@@ -223,12 +224,53 @@ void RegistrarRotasTEF(TabelaRotas& tabela) {
   tabela.Registrar("GET", "tef", "pingtef", [](Requisicao&, Resposta& r) {
     if (Controlador()) r.Enviar("true");
     else r.Enviar("false", 400);
-  });
-  rotas.Registrar("POST", "tef", "adm", [](Requisicao&, Resposta&) { TControllerTEF::ADMTEF(); });
-  rotas.Registrar("GET", "tef", "solicitadm", SolicitaAdm);
-  rotas.Registrar("GET", "tef", "cancelartef", CancelarTEF);
-  rotas.Registrar("GET", "tef", "reimpressaotef", ReimpressaoTEF);
-  rotas.Registrar("POST", "tef", "vendamanualtef", VendaManualTEF);
+  },
+                   DescricaoRota("Diz se o gerenciador TEF está configurado e ativo")
+                       .Texto(200, "TEF ativo", "true")
+                       .Texto(400, "TEF inativo", "false")
+                       .Exemplo(200, "true"));
+  rotas.Registrar("POST", "tef", "adm", [](Requisicao&, Resposta&) { TControllerTEF::ADMTEF(); },
+                  DescricaoRota("Abre o menu administrativo do gerenciador TEF")
+                      .Texto(200, "Menu executado (sem corpo)", "")
+                      .FalhaTexto()
+                      .Exemplo(200, ""));
+  rotas.Registrar("GET", "tef", "solicitadm", SolicitaAdm,
+                  DescricaoRota("Pede ao gerenciador TEF a função administrativa")
+                      .Texto(200, "Feito (sem corpo)", "")
+                      .Texto(400, "TEF inativo", kGerenciadorTEFInativo)
+                      .FalhaTexto(std::string("O motivo do gerenciador, ou \"") + kSemADM + "\"")
+                      .Exemplo(200, ""));
+  rotas.Registrar("GET", "tef", "cancelartef", CancelarTEF,
+                  DescricaoRota("Cancela uma transação de cartão já confirmada")
+                      .Parametro("REDE", Exigencia::Opcional, "Rede (adquirente) da transação")
+                      .Parametro("NSU", Exigencia::Opcional, "NSU da transação")
+                      .Parametro("FINALIZADO", Exigencia::Opcional, "Código de finalização da transação")
+                      .Parametro("NRCUPOM", Exigencia::Opcional, "Número do cupom")
+                      .Parametro("VALOR", Exigencia::Obrigatorio, "Valor no formato da loja (\"12,50\")")
+                      .Parametro("USUARIO", Exigencia::Opcional, "Usuário")
+                      .Texto(200, "Cancelada: o texto do gerenciador, ou \"Sucesso\"")
+                      .Texto(400, "TEF inativo", kGerenciadorTEFInativo)
+                      .FalhaTexto("O motivo, ou \"Problemas no cancelamento de cartão com R$ … e NSU: …\"")
+                      .Exemplo(400, "'' is not a valid floating point value"));
+  rotas.Registrar("GET", "tef", "reimpressaotef", ReimpressaoTEF,
+                  DescricaoRota("Reimprime um comprovante de cartão")
+                      .Parametro("COMPROVANTE_TEF", Exigencia::Obrigatorio, "O comprovante, codificado para URL")
+                      .Texto(200, "Reimpresso (sem corpo)", "")
+                      .Texto(400, "TEF inativo", kGerenciadorTEFInativo)
+                      .FalhaTexto(std::string("Parâmetro ausente (\"Item not found\"), ou \"") + kSemReimpressao + "\"")
+                      .Exemplo(400, "Item not found"));
+  rotas.Registrar("POST", "tef", "vendamanualtef", VendaManualTEF,
+                  DescricaoRota("Venda só com cartões, sem cupom fiscal")
+                      .Detalhe("Cada pagamento com usaTEF passa pelo gerenciador; se o primeiro cartão falha, o "
+                               "operador decide se continua com outra forma de pagamento. Aprovados os cartões, "
+                               "a retaguarda é avisada e só então os cartões são confirmados.")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .CorpoJson(EsquemaJson<TCupom>(Sentido::Entrada), "A venda com os pagamentos")
+                      .Json(200, "Os cartões aprovados", EsquemaJson<TCupomRetorno>(Sentido::Saida))
+                      .Texto(400, "Corpo ilegível", "Ocorreu ao conveter para tef")
+                      .Texto(400, "TEF inativo", kGerenciadorTEFInativo)
+                      .FalhaTexto("O motivo do gerenciador ou da retaguarda")
+                      .Exemplo(400, "Ocorreu ao conveter para tef"));
 }
 
 }  // namespace zandrino

@@ -67,7 +67,12 @@ TEST_F(DinheiroTest, FractionalQuantityPriceAndDiscountsReachTheTapeToTheCent) {
   ASSERT_EQ(crt.size(), 1u);
   EXPECT_EQ(crt[0].arquivo.Valor("003-000"), "1011");
   EXPECT_NE(fita.find("COMPROVANTE CREDITO OU DEBITO"), std::string::npos) << fita;
-  EXPECT_EQ(Arquivos("VENDA_").size(), 1u);
+  // The sale's total (after the coupon's discount) in the answer and in the
+  // sale file the status page lists.
+  EXPECT_EQ(r["totalCupom"], 15.22) << r.dump();
+  const auto vendas = Arquivos("VENDA_");
+  ASSERT_EQ(vendas.size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(LerTexto(PastaIntegra() + "/" + vendas[0]))["totalCupom"], 15.22);
 
   // The day's totals, as the Z record hands them to the back office.
   auto z = Get("/cupom/reducaoz?EMPRESA=7");

@@ -85,16 +85,18 @@ void Acrescentar(std::vector<EmpresaNfe>& empresas, const std::string& prefixo, 
 
 }  // namespace
 
+std::vector<EmpresaNfe> LerEmpresasNfe() {
+  const auto contextos = ContextosDoDiario();
+  std::vector<EmpresaNfe> lidas;
+  Acrescentar(lidas, "NFE", "NFe", 55, contextos);
+  Acrescentar(lidas, "NFCE", "NFCE", 65, contextos);
+  return lidas;
+}
+
 std::vector<EmpresaNfe> EmpresasNfe() {
   // Several checks ask, some on their own thread; the journal is read once
   // per run.
-  static const std::vector<EmpresaNfe> empresas = [] {
-    const auto contextos = ContextosDoDiario();
-    std::vector<EmpresaNfe> lidas;
-    Acrescentar(lidas, "NFE", "NFe", 55, contextos);
-    Acrescentar(lidas, "NFCE", "NFCE", 65, contextos);
-    return lidas;
-  }();
+  static const std::vector<EmpresaNfe> empresas = LerEmpresasNfe();
   return empresas;
 }
 

@@ -22,6 +22,8 @@ struct EmpresaNfe {
 
 // Read once per process (the check runs once and exits).
 std::vector<EmpresaNfe> EmpresasNfe();
+// Read now (the status page follows the settings and the journal as they change).
+std::vector<EmpresaNfe> LerEmpresasNfe();
 
 // "empresa 1 (NFCE1.ini)".
 std::string NomeEmpresa(const EmpresaNfe& empresa);

@@ -4,6 +4,7 @@
 #include "host/http/parametros_rota.h"
 #include "host/json/mapeador.h"
 #include "host/json/mensagem.h"
+#include "host/docs/descricao_rota.h"
 
 namespace zandrino {
 namespace {
@@ -54,11 +55,24 @@ void ConsultaDossieTotal(Requisicao& requisicao, Resposta& resposta) {
 }  // namespace
 
 void RegistrarRotasNavegador(TabelaRotas& rotas) {
-  rotas.Registrar("POST", "serasa", "consultaboavistaacp", ConsultaBoaVistaACP);
-  rotas.Registrar("POST", "serasa", "consultaboavista", ConsultaBoaVista);
-  rotas.Registrar("POST", "serasa", "consultasitenet", ConsultaSiteNet);
-  rotas.Registrar("POST", "serasa", "consultaconnect", ConsultaConnect);
-  rotas.Registrar("POST", "serasa", "consultadossietotal", ConsultaDossieTotal);
+  const auto consulta = [](std::string resumo) {
+    return DescricaoRota(std::move(resumo))
+        .CorpoJson(EsquemaJson<TConsultaNavegador>(Sentido::Entrada), "O documento consultado e a empresa")
+        .FalhaTexto("O motivo (documento que não é CPF nem CNPJ, sem tela, programa que não abriu)")
+        .Exemplo(400, "The input value is not a valid Object");
+  };
+  const auto programa = [&](std::string resumo) {
+    return consulta(std::move(resumo)).Texto(200, "O programa abriu; a página guarda o resultado na pasta", "");
+  };
+  rotas.Registrar("POST", "serasa", "consultaboavistaacp", ConsultaBoaVistaACP,
+                  programa("Consulta Boa Vista ACP no navegador").Parametro("EMPRESA", Exigencia::Opcional, "Código da empresa"));
+  rotas.Registrar("POST", "serasa", "consultaboavista", ConsultaBoaVista, programa("Consulta Boa Vista no navegador"));
+  rotas.Registrar("POST", "serasa", "consultasitenet", ConsultaSiteNet,
+                  programa("Consulta SiteNet no navegador").Parametro("EMPRESA", Exigencia::Opcional, "Código da empresa"));
+  rotas.Registrar("POST", "serasa", "consultaconnect", ConsultaConnect, programa("Consulta Connect no navegador"));
+  rotas.Registrar("POST", "serasa", "consultadossietotal", ConsultaDossieTotal,
+                  consulta("Relatório DossieTotal")
+                      .Json(200, "O relatório na mensagem (código 0)", EsquemaJson<TMensagem>(Sentido::Saida)));
 }
 
 }  // namespace zandrino

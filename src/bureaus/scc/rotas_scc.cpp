@@ -1,6 +1,7 @@
 #include "bureaus/scc/rotas_scc.h"
 
 #include "bureaus/scc/controller_scc.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 
 namespace zandrino {
@@ -20,6 +21,14 @@ void ConsultaSCC(Requisicao& requisicao, Resposta& resposta) {
 
 }  // namespace
 
-void RegistrarRotasSCC(TabelaRotas& rotas) { rotas.Registrar("POST", "serasa", "consultascc", ConsultaSCC); }
+void RegistrarRotasSCC(TabelaRotas& rotas) {
+  rotas.Registrar("POST", "serasa", "consultascc", ConsultaSCC,
+                  DescricaoRota("Relato SCC do CNPJ (Serasa)")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .CorpoJson(EsquemaJson<scc::TSCC>(Sentido::Entrada), "O CNPJ consultado")
+                      .Texto(200, "O relatório composto, como texto")
+                      .FalhaTexto("EMPRESA ausente (\"Item not found\") ou o motivo do serviço")
+                      .Exemplo(400, "Item not found"));
+}
 
 }  // namespace zandrino

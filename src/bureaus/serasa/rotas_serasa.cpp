@@ -1,6 +1,7 @@
 #include "bureaus/serasa/rotas_serasa.h"
 
 #include "bureaus/serasa/controller_serasa.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 
 namespace zandrino {
@@ -18,6 +19,14 @@ void Orvalde(Requisicao& requisicao, Resposta& resposta) {
 
 }  // namespace
 
-void RegistrarRotasSerasa(TabelaRotas& rotas) { rotas.Registrar("POST", "serasa", "orvalde", Orvalde); }
+void RegistrarRotasSerasa(TabelaRotas& rotas) {
+  rotas.Registrar("POST", "serasa", "orvalde", Orvalde,
+                  DescricaoRota("Abre a janela de consulta Serasa e espera o operador fechá-la")
+                      .Parametro("CNPJ", Exigencia::Obrigatorio, "CPF ou CNPJ")
+                      .Parametro("UF", Exigencia::Obrigatorio, "UF")
+                      .Texto(200, "Janela fechada (sem corpo)", "")
+                      .FalhaTexto("Parâmetro ausente (\"Item not found\"), sem tela, ou o motivo")
+                      .Exemplo(400, "Item not found"));
+}
 
 }  // namespace zandrino

@@ -1,6 +1,7 @@
 #include "bureaus/settings/rotas_ini_bureaus.h"
 
 #include "bureaus/settings/ini_boavista_scpc.h"
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 #include "host/json/mensagem.h"
 
@@ -27,8 +28,18 @@ void BoaVistaIni(Requisicao& requisicao, Resposta& resposta) {
 }  // namespace
 
 void RegistrarRotasIniBureaus(TabelaRotas& rotas) {
-  rotas.Registrar("GET", "serasa", "ini", SerasaIni);
-  rotas.Registrar("GET", "boavista", "ini", BoaVistaIni);
+  rotas.Registrar("GET", "serasa", "ini", SerasaIni,
+                  DescricaoRota("Confere o parâmetro EMPRESA das configurações Serasa")
+                      .Parametro("EMPRESA", Exigencia::Obrigatorio, "Código da empresa")
+                      .Texto(200, "EMPRESA presente (sem corpo)", "")
+                      .TextoJson(400, "EMPRESA ausente: a mensagem com código 400", EsquemaJson<TMensagem>(Sentido::Saida))
+                      .Exemplo(400, TMensagem::CarregaMensagem(400, TextoFaltamParametros({"EMPRESA"}), "")));
+  rotas.Registrar("GET", "boavista", "ini", BoaVistaIni,
+                  DescricaoRota("Configurações do CDL (Boa Vista SCPC), com a senha mascarada")
+                      .TextoJson(200, "A mensagem (código 200) com as configurações em JSON no texto",
+                                 EsquemaJson<TMensagem>(Sentido::Saida))
+                      .FalhaTexto()
+                      .ExemploSoEsquema(200));
 }
 
 }  // namespace zandrino

@@ -1,12 +1,39 @@
 #include "host/http/tabela_rotas.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace zandrino {
+
+void TabelaRotas::Guardar(const std::string& verbo, const std::string& caminho, Manipulador manipulador,
+                          std::shared_ptr<const DescricaoRota> descricao) {
+  rotas_[{Maiusculas(verbo), caminho}] = Entrada{std::move(manipulador), std::move(descricao)};
+  ++caminhos_[caminho];
+}
 
 void TabelaRotas::Registrar(const std::string& verbo, const std::string& prefixo,
                             const std::string& rota, Manipulador manipulador) {
-  std::string caminho = "/" + prefixo + "/" + rota;
-  rotas_[{Maiusculas(verbo), caminho}] = std::move(manipulador);
-  ++caminhos_[caminho];
+  Guardar(verbo, "/" + prefixo + "/" + rota, std::move(manipulador), nullptr);
+}
+
+void TabelaRotas::Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                            Manipulador manipulador, DescricaoRota descricao) {
+  Guardar(verbo, "/" + prefixo + "/" + rota, std::move(manipulador),
+          std::make_shared<const DescricaoRota>(std::move(descricao)));
+}
+
+void TabelaRotas::RegistrarCaminho(const std::string& verbo, const std::string& caminho,
+                                   Manipulador manipulador, DescricaoRota descricao) {
+  Guardar(verbo, caminho, std::move(manipulador), std::make_shared<const DescricaoRota>(std::move(descricao)));
+}
+
+std::vector<RotaDocumentada> TabelaRotas::Documentadas() const {
+  std::vector<RotaDocumentada> lista;
+  for (const auto& [chave, entrada] : rotas_) lista.push_back({chave.first, chave.second, entrada.descricao.get()});
+  std::sort(lista.begin(), lista.end(), [](const RotaDocumentada& a, const RotaDocumentada& b) {
+    return std::tie(a.caminho, a.verbo) < std::tie(b.caminho, b.verbo);
+  });
+  return lista;
 }
 
 bool TabelaRotas::Existe(const std::string& verbo, const std::string& caminho) const {
@@ -30,7 +57,7 @@ void TabelaRotas::Atender(Requisicao& requisicao, Resposta& resposta) const {
   if (caminho.size() > 1 && caminho.back() == '/') caminho.pop_back();
   auto rota = rotas_.find({requisicao.metodo, caminho});
   if (rota != rotas_.end()) {
-    rota->second(requisicao, resposta);
+    rota->second.manipulador(requisicao, resposta);
     return;
   }
   if (caminhos_.count(caminho))

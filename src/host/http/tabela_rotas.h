@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "host/docs/documento_openapi.h"
 #include "host/http/cadeia_middleware.h"
 
 namespace zandrino {
@@ -15,6 +18,16 @@ class TabelaRotas {
  public:
   void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
                  Manipulador manipulador);
+  // The same with the route's description for GET /openapi.json (every
+  // route has one; a test fails otherwise).
+  void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                 Manipulador manipulador, DescricaoRota descricao);
+  // A route outside the prefix groups ("/", "/openapi.json").
+  void RegistrarCaminho(const std::string& verbo, const std::string& caminho, Manipulador manipulador,
+                        DescricaoRota descricao);
+  // Every route with its description (null when registered without one),
+  // sorted by path and verb.
+  std::vector<RotaDocumentada> Documentadas() const;
   // Answers the request through its route: 404 for an unknown path, 405 for
   // a verb the path does not take.
   void Atender(Requisicao& requisicao, Resposta& resposta) const;
@@ -28,7 +41,14 @@ class TabelaRotas {
   uint64_t LimiteCorpo(const std::string& verbo, const std::string& caminho) const;
 
  private:
-  std::map<std::pair<std::string, std::string>, Manipulador> rotas_;
+  struct Entrada {
+    Manipulador manipulador;
+    std::shared_ptr<const DescricaoRota> descricao;
+  };
+  void Guardar(const std::string& verbo, const std::string& caminho, Manipulador manipulador,
+               std::shared_ptr<const DescricaoRota> descricao);
+
+  std::map<std::pair<std::string, std::string>, Entrada> rotas_;
   std::map<std::string, int> caminhos_;
   std::map<std::pair<std::string, std::string>, uint64_t> limitesCorpo_;
 };

@@ -17,6 +17,15 @@ struct RotasNoCaixa {
       Caixa::Processo().Executar([&] { manipulador(req, r); });
     });
   }
+  void Registrar(const std::string& verbo, const std::string& prefixo, const std::string& rota,
+                 Manipulador manipulador, DescricaoRota descricao) {
+    tabela.Registrar(
+        verbo, prefixo, rota,
+        [manipulador = std::move(manipulador)](Requisicao& req, Resposta& r) {
+          Caixa::Processo().Executar([&] { manipulador(req, r); });
+        },
+        std::move(descricao));
+  }
 };
 
 }  // namespace zandrino

@@ -1,5 +1,7 @@
 #include "host/web_api/conexao_rest.h"
 
+#include "host/ultimo_contato/ultimo_contato.h"
+
 #include <chrono>
 
 #include "host/core/estado_processo.h"
@@ -158,6 +160,20 @@ void TConexaoREST::ConectaAPI(const std::string& url, const std::string& body,
     Fresponse.clear();
     Ferro = "falha desconhecida";
   }
+  AnotarContatoAPIWeb();
+}
+
+void TConexaoREST::AnotarContatoAPIWeb() const {
+  // Only calls to the back office's web API; the path without its query,
+  // which may carry the request's values.
+  const std::string base = EnderecoAPIWeb("");
+  if (base.size() <= std::string("https://").size() || Furl.rfind(base, 0) != 0) return;
+  const std::string chamada = Fmethod + " " + Furl.substr(base.size(), Furl.find('?') - base.size());
+  if (Fstatus == 0)
+    AnotarContato("API web", "sem resposta: " + Ferro, "última chamada " + chamada, Alerta::Sim);
+  else
+    AnotarContato("API web", "respondeu " + std::to_string(Fstatus), "última chamada " + chamada,
+                  Fstatus >= 500 ? Alerta::Sim : Alerta::Nao);
 }
 
 }  // namespace zandrino

@@ -83,6 +83,8 @@ class TConexaoREST {
   const std::string& erro() const { return Ferro; }
 
  private:
+  // Notes for the status page how the web API answered the last call.
+  void AnotarContatoAPIWeb() const;
   void Preparar(std::unique_ptr<IClienteHttp> cliente);
   bool UsaBasic() const;
   static std::string GerarTokenJWT();

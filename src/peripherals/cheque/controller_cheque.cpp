@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "host/settings/settings.h"
+#include "host/ultimo_contato/ultimo_contato.h"
 #include "platform/base/erro.h"
 #include "platform/base/texto.h"
 
@@ -52,26 +53,31 @@ void TControllerCheque::ImprimirCheque(const TCheque& cheque, std::string& resul
   result.clear();
   const Configuracao cfg = LerConfiguracao();
   std::lock_guard vez(guardaImpressora);
-  auto componente = fabrica_(cfg.modelo, cfg.porta, cfg.velocidade);
-  TCheque trabalho = cheque;
-  const ImpressaoCheque impressao{cheque.Fbanco, cheque.Fvalor, cheque.Fdata, cheque.Fcidade};
-  result = ParaTextoJson(trabalho);
-  for (int n = 0;;) {
-    try {
-      componente->ImprimirCheque(impressao);
-      if (cfg.modelo == kModeloPertoCheck) {
-        Magnetica(*componente, trabalho);
+  ComContato(
+      "Cheque",
+      [&] {
+        auto componente = fabrica_(cfg.modelo, cfg.porta, cfg.velocidade);
+        TCheque trabalho = cheque;
+        const ImpressaoCheque impressao{cheque.Fbanco, cheque.Fvalor, cheque.Fdata, cheque.Fcidade};
         result = ParaTextoJson(trabalho);
-      }
-      return;
-    } catch (const std::exception& erro) {
-      const std::string m = erro.what();
-      if (m == kErro017) throw EZandrino(m);
-      if (m == kErro002) throw EZandrino(m + " " + kVerifiqueBanco);
-      espera_(kIntervalo);
-      if (++n >= kTentativas) throw EZandrino(m + ". " + kVerifiqueBanco);
-    }
-  }
+        for (int n = 0;;) {
+          try {
+            componente->ImprimirCheque(impressao);
+            if (cfg.modelo == kModeloPertoCheck) {
+              Magnetica(*componente, trabalho);
+              result = ParaTextoJson(trabalho);
+            }
+            return;
+          } catch (const std::exception& erro) {
+            const std::string m = erro.what();
+            if (m == kErro017) throw EZandrino(m);
+            if (m == kErro002) throw EZandrino(m + " " + kVerifiqueBanco);
+            espera_(kIntervalo);
+            if (++n >= kTentativas) throw EZandrino(m + ". " + kVerifiqueBanco);
+          }
+        }
+      },
+      "modelo " + std::to_string(cfg.modelo) + " em " + cfg.porta);
 }
 
 void TControllerCheque::LerCheque(std::string& result) {
@@ -80,22 +86,27 @@ void TControllerCheque::LerCheque(std::string& result) {
   const Configuracao cfg = LerConfiguracao();
   if (cfg.modelo != kModeloPertoCheck) throw EZandrino("Apenas impressora PertoCheck lê CMC7");
   std::lock_guard vez(guardaImpressora);
-  auto componente = fabrica_(cfg.modelo, cfg.porta, cfg.velocidade);
-  for (int n = 0;;) {
-    try {
-      if (!componente->Ativo()) componente->Ativar();
-      componente->TravarCheque();
-      Magnetica(*componente, trabalho);
-      result = ParaTextoJson(trabalho);
-      componente->DestravarCheque();
-      return;
-    } catch (const std::exception& erro) {
-      const std::string m = erro.what();
-      espera_(kIntervalo);
-      if (m == kErro017) throw EZandrino(m);
-      if (++n >= kTentativas) throw EZandrino(m + " " + kVerifique);
-    }
-  }
+  ComContato(
+      "Cheque",
+      [&] {
+        auto componente = fabrica_(cfg.modelo, cfg.porta, cfg.velocidade);
+        for (int n = 0;;) {
+          try {
+            if (!componente->Ativo()) componente->Ativar();
+            componente->TravarCheque();
+            Magnetica(*componente, trabalho);
+            result = ParaTextoJson(trabalho);
+            componente->DestravarCheque();
+            return;
+          } catch (const std::exception& erro) {
+            const std::string m = erro.what();
+            espera_(kIntervalo);
+            if (m == kErro017) throw EZandrino(m);
+            if (++n >= kTentativas) throw EZandrino(m + " " + kVerifique);
+          }
+        }
+      },
+      "modelo " + std::to_string(cfg.modelo) + " em " + cfg.porta);
 }
 
 }  // namespace zandrino

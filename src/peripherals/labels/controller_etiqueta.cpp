@@ -1,5 +1,7 @@
 #include "peripherals/labels/controller_etiqueta.h"
 
+#include "host/ultimo_contato/ultimo_contato.h"
+
 #include <mutex>
 
 #include "host/core/programa.h"
@@ -68,11 +70,17 @@ void TControllerEtiqueta::Imprimir() {
   Log("Arquivo PCL gerado: " + caminho);
   Log("Enviando para a porta " + porta + " (" + c.dispositivo + ")");
   try {
-    auto reserva = ReservarDispositivo(c.dispositivo);
-    auto serial = AbrirPortaSerial(c);
-    // Ten bits a byte, twice over, and five seconds for the printer to take it.
-    const auto limite = std::chrono::milliseconds(5000 + bytes.size() * 20000 / static_cast<size_t>(c.velocidade));
-    serial->Escrever(bytes, limite);
+    ComContato(
+        "Etiquetas",
+        [&] {
+          auto reserva = ReservarDispositivo(c.dispositivo);
+          auto serial = AbrirPortaSerial(c);
+          // Ten bits a byte, twice over, and five seconds for the printer to take it.
+          const auto limite =
+              std::chrono::milliseconds(5000 + bytes.size() * 20000 / static_cast<size_t>(c.velocidade));
+          serial->Escrever(bytes, limite);
+        },
+        "porta " + porta);
   } catch (const std::exception& erro) {
     Log("Falha ao enviar para a porta " + porta + ": " + erro.what());
     throw;

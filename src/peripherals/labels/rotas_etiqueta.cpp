@@ -22,7 +22,15 @@ void Imprimir(Requisicao& requisicao, Resposta& resposta) {
 }  // namespace
 
 void RegistrarRotasEtiqueta(TabelaRotas& rotas) {
-  rotas.Registrar("POST", "etiqueta_composicao", "imprimir", Imprimir);
+  rotas.Registrar("POST", "etiqueta_composicao", "imprimir", Imprimir,
+                  DescricaoRota("Imprime etiquetas de composição de tecidos")
+                      .Detalhe("Os valores chegam à impressora só como dados de campo; a porta é escrita "
+                               "diretamente e uma falha de escrita responde 400.")
+                      .Parametro("REIMPRESSAO", Exigencia::Opcional, "S: reimpressão")
+                      .CorpoJson(EsquemaJson<TControleEtiquetaComposicao>(Sentido::Entrada), "As etiquetas")
+                      .Texto(200, "Impressas (sem corpo)", "")
+                      .FalhaTexto()
+                      .Exemplo(400, "The input value is not a valid Object"));
   // A batch of labels.
   rotas.DefinirLimiteCorpo("POST", "etiqueta_composicao", "imprimir", 2 << 20);
 }

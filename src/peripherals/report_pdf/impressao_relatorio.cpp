@@ -1,5 +1,7 @@
 #include "peripherals/report_pdf/impressao_relatorio.h"
 
+#include "host/ultimo_contato/ultimo_contato.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -188,10 +190,16 @@ ResultadoImpressaoRelatorio ImprimirRelatorioPDF(const std::string& relatorio, c
     CopiaTemporaria copia(pasta, relatorio, pdf);
     resultado.copia = copia.Caminho();
     // A reader path from a Windows settings file names nothing here: CUPS prints.
-    if (!leitor.empty() && ProgramaExecutavel(leitor))
-      ImprimirComLeitor(leitor, copia.Caminho(), impressora);
-    else
-      ImprimirArquivo(impressora, copia.Caminho(), std::filesystem::path(copia.Caminho()).filename().string());
+    // The status page shows each report printer with its last job.
+    ComContato(
+        "Impressora " + impressora + " (CUPS)",
+        [&] {
+          if (!leitor.empty() && ProgramaExecutavel(leitor))
+            ImprimirComLeitor(leitor, copia.Caminho(), impressora);
+          else
+            ImprimirArquivo(impressora, copia.Caminho(), std::filesystem::path(copia.Caminho()).filename().string());
+        },
+        "último relatório " + relatorio);
   }
 
   if (conferencia)

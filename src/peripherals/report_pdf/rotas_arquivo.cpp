@@ -1,5 +1,6 @@
 #include "peripherals/report_pdf/rotas_arquivo.h"
 
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 #include "peripherals/report_pdf/impressao_relatorio.h"
 
@@ -53,10 +54,25 @@ void VerificaImprimirAutomatico(Requisicao& requisicao, Resposta& resposta) {
 }  // namespace
 
 void RegistrarRotasArquivo(TabelaRotas& rotas) {
-  rotas.Registrar("POST", "arquivo", "imprimir", Imprimir);
+  rotas.Registrar("POST", "arquivo", "imprimir", Imprimir,
+                  DescricaoRota("Imprime um relatório em PDF na impressora CUPS configurada para ele")
+                      .Parametro("RELATORIO", Exigencia::Obrigatorio, "Nome do relatório nas configurações")
+                      .CorpoTexto("O PDF em Base64")
+                      .Texto(200, "Impresso", "true")
+                      .Texto(200, "Sem impressora para o relatório, ou conferência ligada: nada impresso", "")
+                      .FaltamParametros({"RELATORIO"})
+                      .Texto(400, "Corpo que não é PDF em Base64, ou trabalho recusado", "false")
+                      .Exemplo(400, TextoFaltamParametros({"RELATORIO"})));
+  rotas.Registrar("GET", "arquivo", "verificaimprimirautomatico", VerificaImprimirAutomatico,
+                  DescricaoRota("Diz se o relatório tem impressora para imprimir sem perguntar")
+                      .Parametro("RELATORIO", Exigencia::Obrigatorio, "Nome do relatório nas configurações")
+                      .Texto(200, "Tem impressora", "true")
+                      .Texto(400, "Não tem", "false")
+                      .FaltamParametros({"RELATORIO"})
+                      .Texto(400, "Falha", "Erro ao verificar impressão automática")
+                      .Exemplo(400, "false", "RELATORIO=VENDAS"));
   // A whole report as URL-encoded Base64: reports of 40 MB are printed.
   rotas.DefinirLimiteCorpo("POST", "arquivo", "imprimir", 64 << 20);
-  rotas.Registrar("GET", "arquivo", "verificaimprimirautomatico", VerificaImprimirAutomatico);
 }
 
 }  // namespace zandrino

@@ -1,5 +1,7 @@
 #include "peripherals/scale/controller_balanca.h"
 
+#include "host/ultimo_contato/ultimo_contato.h"
+
 #include <cmath>
 #include <thread>
 
@@ -148,7 +150,13 @@ std::string TControllerBalanca::CapturarPeso(int pTipo) {
 }
 
 std::string TControllerBalanca::ChamaPeso(int pTipo, const std::string& pParametro) {
-  return pParametro == "1" ? CapturarPeso(pTipo) : PesoPorModelo(pTipo);
+  std::string peso = ComContato("Balança", [&] { return pParametro == "1" ? CapturarPeso(pTipo) : PesoPorModelo(pTipo); });
+  // A negative reading is a state of the scale (unstable, overload), not a weight.
+  if (!peso.empty() && peso[0] == '-')
+    AnotarContato("Balança", "respondeu sem peso válido", "leitura " + peso, Alerta::Sim);
+  else
+    AnotarContato("Balança", "respondeu", "último peso " + peso);
+  return peso;
 }
 
 }  // namespace zandrino

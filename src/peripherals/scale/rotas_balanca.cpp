@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "host/docs/descricao_rota.h"
 #include "host/http/parametros_rota.h"
 #include "peripherals/scale/controller_balanca.h"
 #include "platform/base/erro.h"
@@ -26,6 +27,14 @@ void ChamaPeso(Requisicao& requisicao, Resposta& resposta) {
 
 }  // namespace
 
-void RegistrarRotasBalanca(TabelaRotas& rotas) { rotas.Registrar("GET", "balanca", "chamapeso", ChamaPeso); }
+void RegistrarRotasBalanca(TabelaRotas& rotas) {
+  rotas.Registrar("GET", "balanca", "chamapeso", ChamaPeso,
+                  DescricaoRota("Lê o peso da balança configurada")
+                      .Parametro("TIPO", Exigencia::Obrigatorio, "Tipo da leitura (número inteiro)")
+                      .Parametro("PARAMETRO", Exigencia::Opcional, "Parâmetro da leitura")
+                      .Texto(200, "O peso lido, como texto")
+                      .FalhaTexto("TIPO ilegível (\"'…' is not a valid integer value\") ou o motivo da balança")
+                      .Exemplo(400, "'' is not a valid integer value"));
+}
 
 }  // namespace zandrino
