@@ -111,7 +111,7 @@ std::vector<NotaLida> NotasRecentes(size_t limite) {
     if (!lidas.insert(chave).second) continue;
     try {
       // Read without removing anything: the page never changes the journal.
-      if (auto registro = diario.Consultar(chave)) notas.push_back({momento, pasta, std::move(*registro)});
+      if (auto registro = diario.Ler(chave)) notas.push_back({momento, pasta, std::move(*registro)});
     } catch (const std::exception&) {
       nfe::RegistroNota ilegivel;
       ilegivel.chave = chave;
