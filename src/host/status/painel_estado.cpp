@@ -50,10 +50,10 @@ void Juntar(LinhaEstado& linha, const UltimoContato& contato) {
   linha.vistoEm = HoraLocal(contato.quando);
 }
 
-// The settings' devices, each joined with what its controller last noted;
-// contacts of devices the settings do not list (a SEFAZ, a report printer)
-// get a line of their own.
-std::vector<LinhaEstado> Dispositivos() {
+// The settings' devices and the sources' lines (`outras`), each joined with
+// what its controller last noted (a source's line by its name); contacts of
+// devices none of them lists get a line of their own.
+std::vector<LinhaEstado> Dispositivos(std::vector<LinhaEstado> outras) {
   struct Configurado {
     const char* contato;
     LinhaEstado linha;
@@ -81,6 +81,13 @@ std::vector<LinhaEstado> Dispositivos() {
       contatos.erase(it);
     }
     linhas.push_back(std::move(c.linha));
+  }
+  for (auto& linha : outras) {
+    if (auto it = contatos.find(linha.nome); it != contatos.end()) {
+      Juntar(linha, it->second);
+      contatos.erase(it);
+    }
+    linhas.push_back(std::move(linha));
   }
   for (const auto& [nome, contato] : contatos) {
     LinhaEstado linha{nome, "", "", false, ""};
@@ -189,11 +196,12 @@ DadosPainel ColetarPainel() {
   dados.origens = Ini("Servidor", "OrigensPermitidas");
   if (dados.origens.empty()) dados.origens = "as origens da API web";
 
-  dados.dispositivos = Dispositivos();
   const std::function<LinhaEstado(const std::string&)> dispositivoFalho = [](const std::string& erro) {
     return LinhaEstado{"(estado ilegível)", "erro", erro, true, ""};
   };
-  for (const auto& fonte : fontes.dispositivos) Acrescentar(dados.dispositivos, fonte, dispositivoFalho);
+  std::vector<LinhaEstado> outras;
+  for (const auto& fonte : fontes.dispositivos) Acrescentar(outras, fonte, dispositivoFalho);
+  dados.dispositivos = Dispositivos(std::move(outras));
 
   if (fontes.certificados) {
     const std::function<CertificadoPainel(const std::string&)> falho = [](const std::string& erro) {
