@@ -50,6 +50,21 @@ void Juntar(LinhaEstado& linha, const UltimoContato& contato) {
   linha.vistoEm = HoraLocal(contato.quando);
 }
 
+// The CF-e settings files (CFE.ini, CFE<empresa>.ini) of the program folder:
+// the SAT or MFE is set up per company there.
+std::string ArquivosCFe() {
+  std::vector<std::string> nomes;
+  std::error_code erro;
+  for (fs::directory_iterator it(PastaPrograma(), erro), fim; !erro && it != fim; it.increment(erro)) {
+    const std::string nome = it->path().filename().string();
+    if (nome.rfind("CFE", 0) == 0 && nome.size() > 7 && nome.compare(nome.size() - 4, 4, ".ini") == 0) nomes.push_back(nome);
+  }
+  std::sort(nomes.begin(), nomes.end());
+  std::string lista;
+  for (const auto& nome : nomes) lista += (lista.empty() ? "" : ", ") + nome;
+  return lista;
+}
+
 // The settings' devices and the sources' lines (`outras`), each joined with
 // what its controller last noted (a source's line by its name); contacts of
 // devices none of them lists get a line of their own.
@@ -59,10 +74,11 @@ std::vector<LinhaEstado> Dispositivos(std::vector<LinhaEstado> outras) {
     LinhaEstado linha;
   };
   const std::string api = Ini("API_WEB", "servidor");
+  const std::string cfe = ArquivosCFe();
   std::vector<Configurado> configurados{
       {"ECF", Dispositivo("Impressora fiscal (ECF)", Ini("ECF", "Modelo"),
                           Ini("ECF", "Modelo") + " em " + Ini("ECF", "PortaCom"))},
-      {"SAT", Dispositivo("SAT/MFE (CF-e)", Ini("CFE", "DLLSAT"), "biblioteca " + Ini("CFE", "DLLSAT"))},
+      {"SAT", Dispositivo("SAT/MFE (CF-e)", cfe, "configurado em " + cfe)},
       {"TEF", Dispositivo("Gerenciador TEF", Ini("TEF", "TEF"), Ini("TEF", "TEF") + ", pedidos em " + Ini("TEF", "TefReq"))},
       {"Balança", Dispositivo("Balança", Ini("BALANCA", "PORTA"),
                               Ini("BALANCA_ACBR", "MODELO") + " em " + Ini("BALANCA", "PORTA"))},
