@@ -57,7 +57,7 @@ std::string ArquivosCFe() {
   std::error_code erro;
   for (fs::directory_iterator it(PastaPrograma(), erro), fim; !erro && it != fim; it.increment(erro)) {
     const std::string nome = it->path().filename().string();
-    if (nome.rfind("CFE", 0) == 0 && nome.size() > 7 && nome.compare(nome.size() - 4, 4, ".ini") == 0) nomes.push_back(nome);
+    if (nome.rfind("CFE", 0) == 0 && nome.size() >= 7 && nome.compare(nome.size() - 4, 4, ".ini") == 0) nomes.push_back(nome);
   }
   std::sort(nomes.begin(), nomes.end());
   std::string lista;

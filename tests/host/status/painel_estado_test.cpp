@@ -37,6 +37,8 @@ const LinhaEstado* Linha(const DadosPainel& dados, const std::string& nome) {
 
 TEST_F(PainelEstadoTest, NotedContactsJoinTheirDeviceAndOthersGetALineOfTheirOwn) {
   programa_.Gravar("CFE7.ini", "[CFE]\nModelo=1\n");
+  programa_.Gravar("CFE.ini", "[CFE]\nModelo=1\n");
+  programa_.Gravar("CFE7.ini.bak", "");
   AnotarContato("ECF", "respondeu", "COO 000042, cupom aberto (venda 7)");
   AnotarContato("Impressora Relatorios (CUPS)", "falhou: impressora parada", "último relatório NFCE", Alerta::Sim);
   // A later contact without detail keeps the one noted before.
@@ -53,11 +55,11 @@ TEST_F(PainelEstadoTest, NotedContactsJoinTheirDeviceAndOthersGetALineOfTheirOwn
   ASSERT_NE(impressora, nullptr);
   EXPECT_TRUE(impressora->alerta);
   EXPECT_EQ(impressora->detalhe, "último relatório NFCE");
-  // Set up in a company's CF-e settings file, never noted yet.
+  // Set up in the CF-e settings files, never noted yet.
   const LinhaEstado* sat = Linha(dados, "SAT/MFE (CF-e)");
   ASSERT_NE(sat, nullptr);
   EXPECT_EQ(sat->estado, "configurado");
-  EXPECT_EQ(sat->detalhe, "configurado em CFE7.ini");
+  EXPECT_EQ(sat->detalhe, "configurado em CFE.ini, CFE7.ini");
   EXPECT_TRUE(sat->vistoEm.empty());
   // Never noted: no time, and the settings say it is not configured.
   const LinhaEstado* balanca = Linha(dados, "Balança");
