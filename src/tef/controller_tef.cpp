@@ -653,7 +653,17 @@ bool TControllerTEF::PreparaReimpressaoTEF(const std::string& pComprovante) {
 
 bool TControllerTEF::GPAtivo(bool, bool) {
   std::lock_guard lock(guarda_);
-  Componente().ATV();
+  bool ativo = false;
+  try {
+    ativo = Componente().ATV();
+  } catch (const std::exception& erro) {
+    AnotarContato("TEF", std::string("sem resposta: ") + erro.what(), {}, Alerta::Sim);
+    throw;
+  }
+  if (ativo)
+    AnotarContato("TEF", "respondeu");
+  else
+    AnotarContato("TEF", "não respondeu ao ATV", {}, Alerta::Sim);
   return true;
 }
 

@@ -121,6 +121,35 @@ TEST_F(FixtureEmissao, FalhaDoDispositivoLiberaORegistro) {
   EXPECT_EQ(Emitir(Cfe(60)).status, 200);
 }
 
+// The status page after a CF-e: the device with its last answer, the CF-e
+// with its number, value and outcome, and the link to its saved record.
+TEST_F(FixtureEmissao, PaginaDeEstadoMostraOCFeEOSatQueRespondeu) {
+  Iniciar();
+  auto r = Emitir(Cfe(45));
+  ASSERT_EQ(r.status, 200) << r.corpo;
+  auto pagina = servico_.Cliente().Get("/");
+  ASSERT_TRUE(pagina);
+  ASSERT_EQ(pagina->status, 200);
+  const std::string& h = pagina->body;
+  const auto linha = [&](const std::string& texto) {
+    const auto fim = h.find(texto);
+    if (fim == std::string::npos) return std::string();
+    const auto inicio = h.rfind("<tr", fim);
+    return h.substr(inicio, h.find("</tr>", fim) - inicio);
+  };
+  const std::string sat = linha("SAT/MFE (CF-e)");
+  EXPECT_NE(sat.find("SAT respondeu 6000"), std::string::npos) << sat;
+  EXPECT_NE(sat.find("configurado em CFE.ini"), std::string::npos) << sat;
+  const std::string cfe = linha("<td>CF-e</td>");
+  EXPECT_NE(cfe.find("<td class=\"num\">10,00</td>"), std::string::npos) << cfe;
+  EXPECT_NE(cfe.find("<td>emitido</td>"), std::string::npos) << cfe;
+  EXPECT_NE(cfe.find("(SAT 900004019)"), std::string::npos) << cfe;
+  auto registro = servico_.Cliente().Get("/painel/documento?PASTA=cfe&ARQUIVO=CFE_45.json");
+  ASSERT_TRUE(registro);
+  ASSERT_EQ(registro->status, 200);
+  EXPECT_EQ(nlohmann::json::parse(registro->body)["chaveCFE"], nlohmann::json::parse(r.corpo)["chaveCFE"]);
+}
+
 TEST_F(FixtureEmissao, AlertaComRetorno6000ContaComoEmitido) {
   Iniciar();
   Chave("erro", "06000 1234");

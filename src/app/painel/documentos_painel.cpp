@@ -8,13 +8,16 @@
 #include <set>
 
 #include "cfe/modelo_cfe.h"
+#include "host/core/programa.h"
 #include "host/integration/funcao_class.h"
+#include "host/settings/settings.h"
 #include "host/json/mapeador.h"
 #include "host/ultimo_contato/ultimo_contato.h"
 #include "nfe/configurar_nfe.h"
 #include "platform/base/arquivo_atomico.h"
 #include "platform/base/numeros.h"
 #include "platform/base/texto.h"
+#include "platform/ini/ini_profile.h"
 #include "platform/nfe/chave_nfe.h"
 #include "platform/nfe/diario_nfe.h"
 #include "platform/nfe/xml_seguro.h"
@@ -224,6 +227,21 @@ std::vector<LinhaEstado> EstadoSefaz() {
     linha.vistoEm = HoraLocal(momento(*nota));
     linhas.push_back(std::move(linha));
   }
+  return linhas;
+}
+
+std::vector<LinhaEstado> ImpressorasRelatorio() {
+  const std::string ini = CaminhoIni();
+  std::map<std::string, std::string> relatoriosPorImpressora;
+  for (const auto& relatorio : ChavesPerfilIni(ini, "RELATORIOS")) {
+    const std::string impressora = Aparar(LerIni("RELATORIOS", relatorio, ini, ""));
+    if (impressora.empty()) continue;
+    auto& lista = relatoriosPorImpressora[impressora];
+    lista += (lista.empty() ? "" : ", ") + relatorio;
+  }
+  std::vector<LinhaEstado> linhas;
+  for (const auto& [impressora, relatorios] : relatoriosPorImpressora)
+    linhas.push_back({"Impressora " + impressora + " (CUPS)", "configurada", "relatórios " + relatorios, false, ""});
   return linhas;
 }
 

@@ -13,5 +13,8 @@ std::vector<DocumentoRecente> DocumentosNFe();
 std::vector<DocumentoRecente> DocumentosCartao();
 // SEFAZ per company, as the newest journal record of each one tells.
 std::vector<LinhaEstado> EstadoSefaz();
+// Each CUPS printer the reports are sent to (section RELATORIOS), named as
+// the report printing notes its jobs, with the reports that use it.
+std::vector<LinhaEstado> ImpressorasRelatorio();
 
 }  // namespace zandrino

@@ -12,7 +12,7 @@ void InstalarFontesPainel() {
   FontesPainel fontes;
   fontes.certificados = CertificadosPainel;
   fontes.documentos = {DocumentosCFe, DocumentosNFe, DocumentosCartao};
-  fontes.dispositivos = {EstadoSefaz};
+  fontes.dispositivos = {ImpressorasRelatorio, EstadoSefaz};
   fontes.pastas = {
       {"cfe", [] { return DiretorioIntegracao(TTipoArquivo::taCFE); }},
       {"nfe-notas", [] { return PastaDiarioNfe() + "/notas"; }},

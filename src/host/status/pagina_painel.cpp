@@ -110,8 +110,16 @@ std::string PaginaPainel(const DadosPainel& dados, int segundos) {
 
   h += "<h2>Últimos erros</h2>\n<table id=\"erros\"><tr><th>Quando</th><th>Erro</th></tr>\n";
   if (dados.erros.empty()) h += "<tr><td colspan=\"2\">Nenhum erro desde o início.</td></tr>\n";
-  for (const auto& e : dados.erros)
-    h += "<tr><td>" + Escapar(e.quando) + "</td><td class=\"alerta\"><pre>" + Escapar(e.texto) + "</pre></td></tr>\n";
+  for (const auto& e : dados.erros) {
+    // The message first; the stack and the request behind a fold, so the
+    // list stays readable at a glance.
+    const auto quebra = e.texto.find('\n');
+    h += "<tr><td>" + Escapar(e.quando) + "</td><td><span class=\"alerta\">" + Escapar(e.texto.substr(0, quebra)) +
+         "</span>";
+    if (quebra != std::string::npos)
+      h += "<details><summary>detalhes</summary><pre>" + Escapar(e.texto.substr(quebra + 1)) + "</pre></details>";
+    h += "</td></tr>\n";
+  }
   h += "</table>\n<p>Atualiza sozinha a cada " + std::to_string(segundos) + " s.</p></body></html>\n";
   return h;
 }

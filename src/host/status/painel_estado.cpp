@@ -50,19 +50,35 @@ void Juntar(LinhaEstado& linha, const UltimoContato& contato) {
   linha.vistoEm = HoraLocal(contato.quando);
 }
 
-// The settings' devices, each joined with what its controller last noted;
-// contacts of devices the settings do not list (a SEFAZ, a report printer)
-// get a line of their own.
-std::vector<LinhaEstado> Dispositivos() {
+// The CF-e settings files (CFE.ini, CFE<empresa>.ini) of the program folder:
+// the SAT or MFE is set up per company there.
+std::string ArquivosCFe() {
+  std::vector<std::string> nomes;
+  std::error_code erro;
+  for (fs::directory_iterator it(PastaPrograma(), erro), fim; !erro && it != fim; it.increment(erro)) {
+    const std::string nome = it->path().filename().string();
+    if (nome.rfind("CFE", 0) == 0 && nome.size() >= 7 && nome.compare(nome.size() - 4, 4, ".ini") == 0) nomes.push_back(nome);
+  }
+  std::sort(nomes.begin(), nomes.end());
+  std::string lista;
+  for (const auto& nome : nomes) lista += (lista.empty() ? "" : ", ") + nome;
+  return lista;
+}
+
+// The settings' devices and the sources' lines (`outras`), each joined with
+// what its controller last noted (a source's line by its name); contacts of
+// devices none of them lists get a line of their own.
+std::vector<LinhaEstado> Dispositivos(std::vector<LinhaEstado> outras) {
   struct Configurado {
     const char* contato;
     LinhaEstado linha;
   };
   const std::string api = Ini("API_WEB", "servidor");
+  const std::string cfe = ArquivosCFe();
   std::vector<Configurado> configurados{
       {"ECF", Dispositivo("Impressora fiscal (ECF)", Ini("ECF", "Modelo"),
                           Ini("ECF", "Modelo") + " em " + Ini("ECF", "PortaCom"))},
-      {"SAT", Dispositivo("SAT/MFE (CF-e)", Ini("CFE", "DLLSAT"), "biblioteca " + Ini("CFE", "DLLSAT"))},
+      {"SAT", Dispositivo("SAT/MFE (CF-e)", cfe, "configurado em " + cfe)},
       {"TEF", Dispositivo("Gerenciador TEF", Ini("TEF", "TEF"), Ini("TEF", "TEF") + ", pedidos em " + Ini("TEF", "TefReq"))},
       {"Balança", Dispositivo("Balança", Ini("BALANCA", "PORTA"),
                               Ini("BALANCA_ACBR", "MODELO") + " em " + Ini("BALANCA", "PORTA"))},
@@ -81,6 +97,13 @@ std::vector<LinhaEstado> Dispositivos() {
       contatos.erase(it);
     }
     linhas.push_back(std::move(c.linha));
+  }
+  for (auto& linha : outras) {
+    if (auto it = contatos.find(linha.nome); it != contatos.end()) {
+      Juntar(linha, it->second);
+      contatos.erase(it);
+    }
+    linhas.push_back(std::move(linha));
   }
   for (const auto& [nome, contato] : contatos) {
     LinhaEstado linha{nome, "", "", false, ""};
@@ -189,11 +212,12 @@ DadosPainel ColetarPainel() {
   dados.origens = Ini("Servidor", "OrigensPermitidas");
   if (dados.origens.empty()) dados.origens = "as origens da API web";
 
-  dados.dispositivos = Dispositivos();
   const std::function<LinhaEstado(const std::string&)> dispositivoFalho = [](const std::string& erro) {
     return LinhaEstado{"(estado ilegível)", "erro", erro, true, ""};
   };
-  for (const auto& fonte : fontes.dispositivos) Acrescentar(dados.dispositivos, fonte, dispositivoFalho);
+  std::vector<LinhaEstado> outras;
+  for (const auto& fonte : fontes.dispositivos) Acrescentar(outras, fonte, dispositivoFalho);
+  dados.dispositivos = Dispositivos(std::move(outras));
 
   if (fontes.certificados) {
     const std::function<CertificadoPainel(const std::string&)> falho = [](const std::string& erro) {

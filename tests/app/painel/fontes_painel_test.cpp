@@ -177,5 +177,28 @@ TEST_F(FontesPainelTest, CardsShowWhatTheTefControllerSawNewestFirst) {
   EXPECT_TRUE(documentos[1].arquivo.empty());
 }
 
+TEST_F(FontesPainelTest, EachReportPrinterIsOneLineJoinedWithItsLastJob) {
+  const std::string ini = CaminhoIni();
+  GravarIni("RELATORIOS", "NFCE", "Laser", ini);
+  GravarIni("RELATORIOS", "DANFE", "Laser", ini);
+  GravarIni("RELATORIOS", "ETIQUETA", "Termica", ini);
+  GravarIni("RELATORIOS", "VAZIO", "", ini);
+  AnotarContato("Impressora Laser (CUPS)", "respondeu", "último relatório NFCE");
+
+  const DadosPainel dados = ColetarPainel();
+  std::vector<const LinhaEstado*> impressoras;
+  for (const auto& linha : dados.dispositivos)
+    if (linha.nome.rfind("Impressora ", 0) == 0 && linha.nome.find("(CUPS)") != std::string::npos)
+      impressoras.push_back(&linha);
+  ASSERT_EQ(impressoras.size(), 2u);
+  EXPECT_EQ(impressoras[0]->nome, "Impressora Laser (CUPS)");
+  EXPECT_EQ(impressoras[0]->estado, "respondeu");
+  EXPECT_EQ(impressoras[0]->detalhe, "relatórios NFCE, DANFE; último relatório NFCE");
+  EXPECT_FALSE(impressoras[0]->vistoEm.empty());
+  EXPECT_EQ(impressoras[1]->nome, "Impressora Termica (CUPS)");
+  EXPECT_EQ(impressoras[1]->estado, "configurada");
+  EXPECT_TRUE(impressoras[1]->vistoEm.empty());
+}
+
 }  // namespace
 }  // namespace zandrino::teste

@@ -36,6 +36,9 @@ const LinhaEstado* Linha(const DadosPainel& dados, const std::string& nome) {
 }
 
 TEST_F(PainelEstadoTest, NotedContactsJoinTheirDeviceAndOthersGetALineOfTheirOwn) {
+  programa_.Gravar("CFE7.ini", "[CFE]\nModelo=1\n");
+  programa_.Gravar("CFE.ini", "[CFE]\nModelo=1\n");
+  programa_.Gravar("CFE7.ini.bak", "");
   AnotarContato("ECF", "respondeu", "COO 000042, cupom aberto (venda 7)");
   AnotarContato("Impressora Relatorios (CUPS)", "falhou: impressora parada", "último relatório NFCE", Alerta::Sim);
   // A later contact without detail keeps the one noted before.
@@ -52,6 +55,12 @@ TEST_F(PainelEstadoTest, NotedContactsJoinTheirDeviceAndOthersGetALineOfTheirOwn
   ASSERT_NE(impressora, nullptr);
   EXPECT_TRUE(impressora->alerta);
   EXPECT_EQ(impressora->detalhe, "último relatório NFCE");
+  // Set up in the CF-e settings files, never noted yet.
+  const LinhaEstado* sat = Linha(dados, "SAT/MFE (CF-e)");
+  ASSERT_NE(sat, nullptr);
+  EXPECT_EQ(sat->estado, "configurado");
+  EXPECT_EQ(sat->detalhe, "configurado em CFE.ini, CFE7.ini");
+  EXPECT_TRUE(sat->vistoEm.empty());
   // Never noted: no time, and the settings say it is not configured.
   const LinhaEstado* balanca = Linha(dados, "Balança");
   ASSERT_NE(balanca, nullptr);
@@ -182,6 +191,14 @@ TEST_F(PainelEstadoTest, ThePageEscapesWhatDevicesAndFilesSayAndMarksWhatIsWrong
   EXPECT_NE(h.find("<td class=\"alerta\">rejeitada (539 Duplicidade)</td>"), std::string::npos) << h;
   EXPECT_NE(h.find("content=\"30\""), std::string::npos);
   EXPECT_NE(h.find("Nenhum erro desde o início."), std::string::npos);
+
+  // An error's first line at a glance, its stack folded away.
+  dados.erros = {{"01/01/2026 10:00:00", "Cupom <7> recusado\n  /bin/zandrino(+0x1) [0x2]\nUrl: /cupom"}};
+  const std::string comErro = PaginaPainel(dados);
+  EXPECT_NE(comErro.find("<span class=\"alerta\">Cupom &lt;7&gt; recusado</span><details><summary>detalhes</summary>"
+                         "<pre>  /bin/zandrino(+0x1) [0x2]\nUrl: /cupom</pre></details>"),
+            std::string::npos)
+      << comErro;
 }
 
 }  // namespace
