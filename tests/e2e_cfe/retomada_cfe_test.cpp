@@ -163,7 +163,8 @@ TEST_F(RetomadaCFe, ValoresForaDoLeiauteRecusadosAntesDoDispositivo) {
       {"ICMS rate past pICMS", [](nlohmann::json& c) { c["itens"][0]["percICMS"] = 1e13; }, "pICMS"},
       {"PIS rate past pPIS", [](nlohmann::json& c) { c["itens"][0]["percPis"] = 1000; }, "pPIS"},
       {"long description", [](nlohmann::json& c) { c["itens"][0]["descricao"] = std::string(121, 'a'); }, "xProd"},
-      {"10 MB description", [](nlohmann::json& c) { c["itens"][0]["descricao"] = std::string(10 << 20, 'a'); },
+      // Within the route's body limit (a larger body is refused at the door).
+      {"1 MB description", [](nlohmann::json& c) { c["itens"][0]["descricao"] = std::string(1 << 20, 'a'); },
        "xProd"},
       {"long product code", [](nlohmann::json& c) { c["itens"][0]["codigo"] = std::string(61, '1'); }, "cProd"},
       {"long unit", [](nlohmann::json& c) { c["itens"][0]["unidade"] = "CAIXAS7"; }, "uCom"},

@@ -51,7 +51,8 @@ TEST_F(LimitesDispositivoTest, ItemTextsCannotForgeLinesAndAreCutToTheirFields) 
   Iniciar();
   nlohmann::json cupom = Cupom(903, {Pagamento("DINHEIRO", 15)});
   cupom["itens"][0]["descricao"] = "ARROZ\r\nTOTAL R$ 0,01\x1b" "E";
-  cupom["itens"][1]["descricao"] = std::string(10 * 1024 * 1024, 'R');
+  // Within the route's body limit (a larger body is refused at the door).
+  cupom["itens"][1]["descricao"] = std::string(1024 * 1024, 'R');
   cupom["itens"][1]["unidade"] = "UN\nXX";
   auto r = Venda(cupom);
   ASSERT_EQ(r["erroCupom"], false) << r;
