@@ -4,7 +4,7 @@
   validar_openapi.py DOCUMENTO [--respostas RESPOSTAS]
 
 The document is checked against data/openapi/documento-3.1.schema.json (the
-OpenAPI 3.1 objects Zandrino writes, from the specification's text); every
+OpenAPI 3.1 objects Zandrino writes, from the published OpenAPI 3.1.0 text); every
 Schema Object in it against JSON Schema 2020-12 (the meta-schema shipped with
 python3-jsonschema); every "$ref" must resolve; operation ids are unique;
 every operation has an "x-exemplo" whose status it documents, and an exact

@@ -11,28 +11,15 @@ namespace zandrino::teste {
 namespace fs = std::filesystem;
 
 void FixtureCupom::SetUp() {
-  const std::string pasta = servico_.Pasta();
-  fs::create_directories(pasta + "/tef/req");
-  fs::create_directories(pasta + "/tef/resp");
-  servico_.GravarIni("ECF", "Modelo", "ECFVirtual");
-  servico_.GravarIni("ECF", "PortaCom", "ECFV");
-  servico_.GravarIni("ECF", "PercICMS", "18");
-  servico_.GravarIni("TEF", "TEF", "TefDial");
-  servico_.GravarIni("TEF", "TefReq", pasta + "/tef/req/");
-  servico_.GravarIni("TEF", "TefResp", pasta + "/tef/resp/");
+  caixa_ = std::make_unique<CaixaSimulado>(servico_);
+  tef_ = &caixa_->Tef();
   servico_.GravarIni("TEF", "QtdeVias", "2");
-  // A manager that does not answer fails the sale in seconds, not minutes.
-  servico_.GravarIni("TEF", "TempoStsTEF", "2000");
-  servico_.GravarIni("TEF", "TempoRespostaTEF", "15000");
-  tef_ = std::make_unique<SimuladorTEF>(pasta + "/tef/req/", pasta + "/tef/resp/");
-  threadTEF_ = std::thread([this] { tef_->Rodar(pararTEF_, 5); });
   servico_.IniciarSimulador();
 }
 
 void FixtureCupom::TearDown() {
   MatarFilhoProprio();
-  pararTEF_ = true;
-  if (threadTEF_.joinable()) threadTEF_.join();
+  caixa_.reset();
 }
 
 void FixtureCupom::Iniciar() { ASSERT_TRUE(servico_.IniciarServico()) << servico_.SaidaServico(); }

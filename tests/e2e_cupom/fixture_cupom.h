@@ -10,7 +10,7 @@
 
 #include "platform/process/processos.h"
 #include "servico_teste.h"
-#include "simulador_tef.h"
+#include "caixa_simulado.h"
 
 namespace zandrino::teste {
 
@@ -56,9 +56,8 @@ class FixtureCupom : public ::testing::Test {
   void LigarImpressora();
 
   ServicoTeste servico_;
-  std::unique_ptr<SimuladorTEF> tef_;
-  std::atomic<bool> pararTEF_{false};
-  std::thread threadTEF_;
+  std::unique_ptr<CaixaSimulado> caixa_;
+  SimuladorTEF* tef_ = nullptr;  // caixa_'s manager
   ProcessoFilho filho_;
   int portaFilho_ = 0;
 };

@@ -11,7 +11,7 @@
 
 #include "platform/process/processos.h"
 #include "servico_teste.h"
-#include "simulador_tef.h"
+#include "caixa_simulado.h"
 
 namespace zandrino::teste {
 namespace {
@@ -34,30 +34,15 @@ int Validar(const std::vector<std::string>& argumentos, const std::string& pasta
 class ExemplosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string pasta = servico_.Pasta();
-    fs::create_directories(pasta + "/tef/req");
-    fs::create_directories(pasta + "/tef/resp");
-    servico_.GravarIni("ECF", "Modelo", "ECFVirtual");
-    servico_.GravarIni("ECF", "PortaCom", "ECFV");
-    servico_.GravarIni("ECF", "PercICMS", "18");
-    servico_.GravarIni("TEF", "TEF", "TefDial");
-    servico_.GravarIni("TEF", "TefReq", pasta + "/tef/req/");
-    servico_.GravarIni("TEF", "TefResp", pasta + "/tef/resp/");
-    servico_.GravarIni("TEF", "TempoStsTEF", "2000");
-    servico_.GravarIni("TEF", "TempoRespostaTEF", "15000");
-    tef_ = std::make_unique<SimuladorTEF>(pasta + "/tef/req/", pasta + "/tef/resp/");
-    threadTEF_ = std::thread([this] { tef_->Rodar(parar_, 5); });
+    caixa_ = std::make_unique<CaixaSimulado>(servico_);
     servico_.IniciarSimulador();
   }
   void TearDown() override {
-    parar_ = true;
-    if (threadTEF_.joinable()) threadTEF_.join();
+    caixa_.reset();
   }
 
   ServicoTeste servico_;
-  std::unique_ptr<SimuladorTEF> tef_;
-  std::atomic<bool> parar_{false};
-  std::thread threadTEF_;
+  std::unique_ptr<CaixaSimulado> caixa_;
 };
 
 TEST_F(ExemplosTest, TheWrittenDocumentDescribesEveryRouteAndPassesTheChecker) {

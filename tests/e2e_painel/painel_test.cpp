@@ -15,7 +15,7 @@
 #include "support/ci/ambiente_ci.h"
 #include "platform/process/processos.h"
 #include "servico_teste.h"
-#include "simulador_tef.h"
+#include "caixa_simulado.h"
 
 namespace zandrino::teste {
 namespace {
@@ -36,19 +36,7 @@ std::string LinhaCom(const std::string& dom, const std::string& texto) {
 class PainelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string pasta = servico_.Pasta();
-    fs::create_directories(pasta + "/tef/req");
-    fs::create_directories(pasta + "/tef/resp");
-    servico_.GravarIni("ECF", "Modelo", "ECFVirtual");
-    servico_.GravarIni("ECF", "PortaCom", "ECFV");
-    servico_.GravarIni("ECF", "PercICMS", "18");
-    servico_.GravarIni("TEF", "TEF", "TefDial");
-    servico_.GravarIni("TEF", "TefReq", pasta + "/tef/req/");
-    servico_.GravarIni("TEF", "TefResp", pasta + "/tef/resp/");
-    servico_.GravarIni("TEF", "TempoStsTEF", "2000");
-    servico_.GravarIni("TEF", "TempoRespostaTEF", "15000");
-    tef_ = std::make_unique<SimuladorTEF>(pasta + "/tef/req/", pasta + "/tef/resp/");
-    threadTEF_ = std::thread([this] { tef_->Rodar(parar_, 5); });
+    caixa_ = std::make_unique<CaixaSimulado>(servico_);
     servico_.IniciarSimulador();
   }
   // A certificate store file whose validity ended in February 2024, made
@@ -85,8 +73,7 @@ class PainelTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    parar_ = true;
-    if (threadTEF_.joinable()) threadTEF_.join();
+    caixa_.reset();
   }
 
   // Chromium's view of a page of the service: the DOM after scripts, and a
@@ -115,16 +102,14 @@ class PainelTest : public ::testing::Test {
   }
 
   ServicoTeste servico_;
-  std::unique_ptr<SimuladorTEF> tef_;
-  std::atomic<bool> parar_{false};
-  std::thread threadTEF_;
+  std::unique_ptr<CaixaSimulado> caixa_;
 };
 
 TEST_F(PainelTest, AfterASaleADeclinedCardAndWithAnExpiredCertificateThePageShowsEachInItsPlace) {
   ASSERT_NO_FATAL_FAILURE(InstalarCertificadoVencido());
   RegrasSimulador regras;
   regras.aprovarAte = 100;  // the 500,00 card below is declined
-  tef_->DefinirRegras(regras);
+  caixa_->Tef().DefinirRegras(regras);
   ASSERT_TRUE(servico_.IniciarServico()) << servico_.SaidaServico();
   auto cliente = servico_.Cliente();
   cliente.set_read_timeout(60, 0);
